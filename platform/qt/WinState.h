@@ -75,6 +75,7 @@ struct TWindow {
 
     bool Destroying = false;
     bool Created = false; // WM_CREATE answered
+    bool Modal = false;   // shown modally: its owner and the program's other windows are disabled
 
     int Width() const { return Window.right - Window.left; }
     int Height() const { return Window.bottom - Window.top; }
@@ -160,7 +161,8 @@ void PaintNonClient(TWindow* W, HRGN Clip);
 // ---- queue (WinQueue.cpp) ---------------------------------------------------------------------
 // Raw input from Qt, turned into a message when the queue reads it.
 struct TRawInput {
-    enum TKind { Mouse, Key, Wheel, Leave } Kind = Mouse;
+    // Activate: the desktop made Host its active window (a click on its frame, Alt+Tab).
+    enum TKind { Mouse, Key, Wheel, Leave, Activate } Kind = Mouse;
     UINT Message = 0;      // WM_MOUSEMOVE, WM_LBUTTONDOWN ..., WM_KEYDOWN / WM_KEYUP
     HWND Host = nullptr;   // the top-level window whose host received it
     HWND Target = nullptr; // set when Qt already knows the window (an attached widget)
@@ -169,13 +171,19 @@ struct TRawInput {
     LPARAM KeyData = 0;    // keyboard
     int WheelDelta = 0;
     std::u32string Text; // characters a key press gives
+    int Modifiers = -1;  // TModifier bits the desktop reported held with a key; -1: not known
     DWORD Time = 0;
     DWORD NativeId = 0; // a clone of the Qt event kept for replay to an attached widget
     bool Converted = false;
     bool Discard = false;
     MSG Msg;
 };
+enum TModifier { ModShift = 1, ModCtrl = 2, ModAlt = 4 };
 void QueueInput(TRawInput Input);
+// Makes the key state (sync and async) of Shift, Ctrl and Alt what the desktop reports held
+// (TModifier bits), leaving ExceptVk (the key an event moves itself) alone. The desktop keeps
+// what happens to keys while another window has the keyboard (the Alt of an Alt+Tab).
+void TakeModifiers(int Held, int ExceptVk = 0);
 DWORD ClockNow();
 void NoteAsyncKey(int VirtKey, bool Down);
 void SetMousePosition(POINT P);
@@ -207,6 +215,10 @@ void UpdateHost(TWindow* Top, const QRect& WindowRect); // repaint part of a top
 void SetHostFocus(TWindow* W);
 // Asks the desktop to make the host of an activated top-level window its active window too.
 void ActivateHost(TWindow* W);
+// The desktop made the host of Wnd its active window: the model follows when the queue reads it.
+void DesktopActivated(HWND Wnd);
+// The modifiers the desktop reports held now, as TModifier bits.
+int DesktopModifierBits();
 void ShowDesktopOverlay(bool Any);
 QWidget* HostOf(HWND Wnd);
 

@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <QWheelEvent>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 #include <map>
@@ -141,6 +142,12 @@ std::u32string ToU32(const QString& S)
     return R;
 }
 
+int ModifierBits(Qt::KeyboardModifiers Mods)
+{
+    return ((Mods & Qt::ShiftModifier) ? ModShift : 0) | ((Mods & Qt::ControlModifier) ? ModCtrl : 0) |
+           ((Mods & Qt::AltModifier) ? ModAlt : 0);
+}
+
 void NoteModifiers(Qt::KeyboardModifiers Mods)
 {
     NoteAsyncKey(VK_SHIFT, (Mods & Qt::ShiftModifier) != 0);
@@ -231,6 +238,7 @@ bool QueueQtEvent(QEvent* E, HWND Host, HWND Target, QPoint Screen, DWORD Native
         R.Message = Down ? WM_KEYDOWN : WM_KEYUP;
         R.Keys = static_cast<WPARAM>(Vk);
         R.KeyData = static_cast<LPARAM>((K->nativeScanCode() & 0xFF) << 16) | (Ext ? (1 << 24) : 0);
+        R.Modifiers = ModifierBits(K->modifiers());
         if (Down)
             R.Text = ToU32(K->text());
         break;
@@ -310,6 +318,17 @@ protected:
     // and the next sync does not put the old size back.
     void moveEvent(QMoveEvent*) override { FollowDesktop(); }
     void resizeEvent(QResizeEvent*) override { FollowDesktop(); }
+    // The desktop minimises and restores the window itself (its task list, a key of its own).
+    void changeEvent(QEvent* E) override
+    {
+        QWidget::changeEvent(E);
+        TWindow* W = Find(FWnd);
+        if (E->type() != QEvent::WindowStateChange || !W || gSyncingHost || !isVisible())
+            return;
+        const bool Minimised = (W->Style & WS_MINIMIZE) != 0;
+        if (isMinimized() != Minimised)
+            PostMessage(FWnd, WM_SYSCOMMAND, Minimised ? SC_RESTORE : SC_MINIMIZE, 0);
+    }
 
 private:
     void FollowDesktop()
@@ -501,6 +520,38 @@ QCursor QtCursorOf(HCURSOR C)
 
 QTimer* gBlinkTimer = nullptr;
 
+// The host the model last asked the desktop to activate, and when: until the desktop has done
+// so, its reports of other windows are older than the request and are not followed.
+QPointer<QWidget> gRequested;
+DWORD gRequestedAt = 0;
+constexpr DWORD kRequestPatience = 1000;
+
+// The desktop activating one of the program's windows itself (a click on it, Alt+Tab) makes it
+// the model's active window too. The offscreen platform of the tests activates every window it
+// shows; there the model alone decides.
+void FollowDesktopActivation()
+{
+    static bool Connected = false;
+    if (Connected || !QGuiApplication::instance() ||
+        QGuiApplication::platformName() == QLatin1String("offscreen"))
+        return;
+    Connected = true;
+    QObject::connect(qApp, &QGuiApplication::focusWindowChanged, [](QWindow* Focus) {
+        if (!Focus)
+            return;
+        for (HWND T : TopLevels()) {
+            TWindow* W = Find(T);
+            if (!W || !W->Host || W->Host->windowHandle() != Focus)
+                continue;
+            if (gRequested && ClockNow() - gRequestedAt < kRequestPatience && gRequested != W->Host)
+                return;
+            gRequested = nullptr;
+            DesktopActivated(T);
+            return;
+        }
+    });
+}
+
 void EnsureBlinkTimer()
 {
     if (gBlinkTimer || !QCoreApplication::instance())
@@ -544,6 +595,124 @@ Qt::KeyboardModifier ModifierOfVk(int VirtKey)
     default:
         return Qt::NoModifier;
     }
+}
+
+// ---- owners on the desktop ------------------------------------------------------------------
+
+bool Hosted(const TWindow* W)
+{
+    return W && W->Host && W->Host->isVisible() && IsShown(W);
+}
+
+// Whether Wnd's chain of owners reaches Ancestor.
+bool OwnedBy(const TWindow* W, HWND Ancestor)
+{
+    int Depth = 0;
+    for (const TWindow* O = W; O && O->Owner && ++Depth < 64; O = Find(O->Owner))
+        if (O->Owner == Ancestor)
+            return true;
+    return false;
+}
+
+// Hint windows and drop-down lists (they never take the activation) keep their own stacking.
+bool KeepsOwnStacking(const TWindow* W)
+{
+    return (W->ExStyle & WS_EX_NOACTIVATE) != 0;
+}
+
+bool CanOwnOnDesktop(const TWindow* O, HWND Self)
+{
+    return Hosted(O) && O->Handle != Self && !KeepsOwnStacking(O) && !OwnedBy(O, Self);
+}
+
+// The program's main window as the desktop sees it: the frontmost shown window that nothing owns
+// and that is no tool window.
+TWindow* MainWindowShown(HWND Self)
+{
+    for (HWND H : TopLevels()) {
+        TWindow* X = Find(H);
+        if (X && !X->Owner && !(X->ExStyle & WS_EX_TOOLWINDOW) && CanOwnOnDesktop(X, Self))
+            return X;
+    }
+    return nullptr;
+}
+
+// The window whose host the host of a window owned by Owner stays above (Self: that window,
+// if it exists): the owner itself while the desktop shows it; else the active window, else the
+// main window.
+TWindow* DesktopOwnerFor(HWND Owner, HWND Self)
+{
+    if (TWindow* O = Find(Owner ? Root(Owner) : nullptr); O && CanOwnOnDesktop(O, Self))
+        return O;
+    if (TWindow* A = Find(GetActiveWindow()); A && CanOwnOnDesktop(A, Self))
+        return A;
+    return MainWindowShown(Self);
+}
+
+TWindow* DesktopOwner(const TWindow* W)
+{
+    if (KeepsOwnStacking(W) || (!W->Owner && !W->Modal))
+        return nullptr;
+    return DesktopOwnerFor(W->Owner, W->Handle);
+}
+
+bool OwnerMinimised(const TWindow* W)
+{
+    int Depth = 0;
+    for (const TWindow* O = Find(W->Owner); O && ++Depth < 64; O = Find(O->Owner))
+        if (O->Style & WS_MINIMIZE)
+            return true;
+    return false;
+}
+
+// A modal window is a dialog of the desktop, a tool window a utility window; both, and any other
+// window with an owner, stay above that owner. Windows of their own are normal windows.
+Qt::WindowFlags HostFlags(const TWindow* W, bool Owned)
+{
+    Qt::WindowFlags F = Qt::FramelessWindowHint;
+    if (W->Modal)
+        F |= Qt::Dialog;
+    else if (W->ExStyle & (WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE))
+        F |= Qt::Tool;
+    else
+        F |= Owned ? Qt::Dialog : Qt::Window;
+    if (W->ExStyle & WS_EX_TOPMOST)
+        F |= Qt::WindowStaysOnTopHint;
+    if (W->ExStyle & WS_EX_NOACTIVATE)
+        F |= Qt::WindowDoesNotAcceptFocus;
+    return F;
+}
+
+// Shows a host, first telling the desktop whom it belongs to and whether it is modal (the
+// desktop reads both when the window is mapped).
+void ShowOwned(TWindow* W, const TWindow* Owner)
+{
+    QWidget* H = W->Host;
+    const Qt::WindowModality Modality = W->Modal ? Qt::WindowModal : Qt::NonModal;
+    if (H->windowModality() != Modality)
+        H->setWindowModality(Modality);
+    H->winId(); // the native window, to set the owner on
+    QWindow* Parent = Owner && Owner->Host ? Owner->Host->windowHandle() : nullptr;
+    if (QWindow* Own = H->windowHandle()) {
+        if (Own->transientParent() != Parent)
+            Own->setTransientParent(Parent);
+        if (Own->modality() != Modality)
+            Own->setModality(Modality);
+    }
+    H->show();
+}
+
+void SyncOwnedHosts(const TWindow* Owner)
+{
+    static int Depth = 0;
+    if (Depth > 16)
+        return;
+    ++Depth;
+    std::vector<HWND> Tops = TopLevels();
+    for (HWND T : Tops)
+        if (TWindow* X = Find(T); X && X->Owner == Owner->Handle && (X->Host || IsShown(X)))
+            SyncHost(X);
+    --Depth;
 }
 
 } // namespace
@@ -633,6 +802,11 @@ Qt::KeyboardModifiers DesktopModifiers()
     return gSimDesktopModifiers ? *gSimDesktopModifiers : QGuiApplication::queryKeyboardModifiers();
 }
 
+int DesktopModifierBits()
+{
+    return ModifierBits(DesktopModifiers());
+}
+
 void ResetSimulatedDesktop()
 {
     gSimDesktopModifiers.reset();
@@ -654,42 +828,55 @@ void SyncHost(TWindow* W)
 {
     if (!W || W->MessageOnly || W->Parent || !QApplication::instance())
         return;
-    bool Show = IsShown(W) && W->Width() > 0 && W->Height() > 0;
+    // A window whose owner is minimised goes with it, and comes back when the owner does.
+    const bool Minimised = (W->Style & (WS_VISIBLE | WS_MINIMIZE)) == (WS_VISIBLE | WS_MINIMIZE);
+    const bool Show = (IsShown(W) || Minimised) && W->Width() > 0 && W->Height() > 0 && !OwnerMinimised(W);
     if (!Show) {
         if (W->Host)
             W->Host->hide();
+        SyncOwnedHosts(W);
         return;
     }
+    const TWindow* Owner = DesktopOwner(W);
+    const Qt::WindowFlags Flags = HostFlags(W, Owner != nullptr);
     if (!W->Host) {
-        Qt::WindowFlags Flags = Qt::Window | Qt::FramelessWindowHint;
-        if (W->Owner || (W->ExStyle & WS_EX_TOOLWINDOW))
-            Flags = Qt::Tool | Qt::FramelessWindowHint;
-        if (W->ExStyle & WS_EX_TOPMOST)
-            Flags |= Qt::WindowStaysOnTopHint;
-        if (W->ExStyle & WS_EX_NOACTIVATE)
-            Flags |= Qt::WindowDoesNotAcceptFocus;
         auto* H = new THost(W->Handle, Flags);
-        if (W->ExStyle & WS_EX_NOACTIVATE)
-            H->setAttribute(Qt::WA_ShowWithoutActivating);
+        // The model activates its windows itself (ActivateHost); a window shown without
+        // activation must not take the desktop's focus on its own.
+        H->setAttribute(Qt::WA_ShowWithoutActivating);
         H->setWindowTitle(QString::fromStdString(W->Text));
         W->Host = H;
         H->setCursor(QtCursorOf(GetCursor()));
         EnsureBlinkTimer();
+        FollowDesktopActivation();
+    } else if (W->Host->windowFlags() != Flags) {
+        W->Host->setWindowFlags(Flags); // hides it; shown again below
     }
-    bool Topmost = (W->ExStyle & WS_EX_TOPMOST) != 0;
-    if (Topmost != W->Host->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
-        W->Host->setWindowFlag(Qt::WindowStaysOnTopHint, Topmost); // hides it; shown again below
     QString Title = QString::fromStdString(W->Text);
     if (W->Host->windowTitle() != Title)
         W->Host->setWindowTitle(Title);
-    QRect R = ScreenWindowRect(W);
-    if (W->Host->geometry() != R) {
-        gSyncingHost = true;
-        W->Host->setGeometry(R);
-        gSyncingHost = false;
+    QWidget* H = W->Host;
+    if (Minimised) {
+        if (!H->isVisible())
+            ShowOwned(W, Owner);
+        if (!H->isMinimized()) {
+            gSyncingHost = true;
+            H->setWindowState(H->windowState() | Qt::WindowMinimized);
+            gSyncingHost = false;
+        }
+        SyncOwnedHosts(W);
+        return;
     }
-    if (!W->Host->isVisible())
-        W->Host->show();
+    QRect R = ScreenWindowRect(W);
+    gSyncingHost = true;
+    if (H->isMinimized())
+        H->setWindowState(H->windowState() & ~Qt::WindowMinimized);
+    if (H->geometry() != R)
+        H->setGeometry(R);
+    gSyncingHost = false;
+    if (!H->isVisible())
+        ShowOwned(W, Owner);
+    SyncOwnedHosts(W);
 }
 
 void DestroyHost(TWindow* W)
@@ -784,8 +971,11 @@ void ActivateHost(TWindow* W)
     if (!W || !W->Host || !QGuiApplication::instance() ||
         QGuiApplication::platformName() == QLatin1String("offscreen"))
         return;
-    if (W->Host->isVisible() && !W->Host->isActiveWindow())
+    if (W->Host->isVisible() && !W->Host->isActiveWindow()) {
+        gRequested = W->Host;
+        gRequestedAt = ClockNow();
         W->Host->activateWindow();
+    }
 }
 
 void ShowDesktopOverlay(bool Any)
@@ -871,6 +1061,18 @@ HWND WinWindowOfWidget(const QWidget* Widget)
 QWidget* WinHostWidget(HWND Wnd)
 {
     return HostOf(Wnd);
+}
+
+void WinSetModal(HWND Wnd, bool Modal)
+{
+    if (TWindow* W = Find(Wnd); W && !W->Parent)
+        W->Modal = Modal;
+}
+
+QWidget* WinOwnerHost(HWND Owner)
+{
+    TWindow* O = DesktopOwnerFor(Owner, nullptr);
+    return O ? O->Host.data() : nullptr;
 }
 
 TPaintsDuringForeignLoop::TPaintsDuringForeignLoop() : FTimer(std::make_unique<QTimer>())

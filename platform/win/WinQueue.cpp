@@ -173,6 +173,33 @@ void UpdateSyncKey(int Vk, bool Down)
         Set(VK_LMENU);
 }
 
+// Sets Shift, Ctrl and Alt down or up as Held (TModifier bits) says, all but ExceptVk's own.
+void SetModifierKeys(int Held, int ExceptVk, bool Async)
+{
+    static const struct {
+        int Bit;
+        int Keys[3];
+    } Modifiers[] = {{ModShift, {VK_SHIFT, VK_LSHIFT, VK_RSHIFT}},
+                     {ModCtrl, {VK_CONTROL, VK_LCONTROL, VK_RCONTROL}},
+                     {ModAlt, {VK_MENU, VK_LMENU, VK_RMENU}}};
+    for (const auto& M : Modifiers) {
+        if (std::find(std::begin(M.Keys), std::end(M.Keys), ExceptVk) != std::end(M.Keys))
+            continue;
+        const bool Down = (Held & M.Bit) != 0;
+        if (Down == ((gKeys[M.Keys[0]] & 0x80) != 0) && (!Async || Down == ((gAsync[M.Keys[0]] & 0x80) != 0)))
+            continue;
+        if (Down) {
+            UpdateSyncKey(M.Keys[0], true);
+        } else {
+            for (int Vk : M.Keys)
+                gKeys[Vk] &= static_cast<BYTE>(~0x80);
+        }
+        if (Async)
+            for (int Vk : M.Keys)
+                gAsync[Vk] = Down && Vk != M.Keys[2] ? 0x80 : 0;
+    }
+}
+
 WPARAM MouseKeys(WPARAM Keys)
 {
     return Keys & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON | MK_SHIFT | MK_CONTROL);
@@ -392,6 +419,10 @@ void ConvertKey(TRawInput& R)
     int Vk = static_cast<int>(R.Keys);
     bool Down = R.Message == WM_KEYDOWN;
     bool WasDown = (gKeys[Vk & 0xFF] & 0x80) != 0;
+    // The modifiers as the desktop saw them with this key: one let go while another program had
+    // the keyboard is up again here.
+    if (R.Modifiers >= 0)
+        SetModifierKeys(R.Modifiers, Vk, false);
     UpdateSyncKey(Vk, Down);
     bool Alt = (gKeys[VK_MENU] & 0x80) != 0;
     bool Ctrl = (gKeys[VK_CONTROL] & 0x80) != 0;
@@ -443,6 +474,47 @@ void ConvertWheel(TRawInput& R)
     M.pt = R.Screen;
 }
 
+// The window that takes the activation when the desktop activates Wnd: Wnd itself while it is
+// enabled; for a window disabled by a modal one, the enabled window it owns (the dialog in
+// front), else the window that holds the program now.
+HWND EnabledWindowFor(HWND Wnd)
+{
+    TWindow* W = Find(Wnd);
+    if (!W)
+        return nullptr;
+    if (!(W->Style & WS_DISABLED))
+        return Wnd;
+    for (HWND H : TopLevels()) {
+        TWindow* X = Find(H);
+        if (!X || !IsShown(X) || (X->Style & WS_DISABLED) || (X->ExStyle & WS_EX_NOACTIVATE))
+            continue;
+        int Depth = 0;
+        for (TWindow* O = X; O && O->Owner && ++Depth < 64; O = Find(O->Owner))
+            if (O->Owner == Wnd)
+                return H;
+    }
+    TWindow* A = Find(gActive);
+    return A && IsShown(A) && !(A->Style & WS_DISABLED) ? gActive : nullptr;
+}
+
+void ConvertActivate(TRawInput& R)
+{
+    R.Discard = true;
+    TWindow* W = Find(R.Host);
+    if (!W || !IsShown(W) || (W->ExStyle & WS_EX_NOACTIVATE))
+        return;
+    if (!gAppActive)
+        SetApplicationActive(true);
+    TakeModifiers(DesktopModifierBits());
+    HWND Target = EnabledWindowFor(R.Host);
+    if (!Target || !Find(Target))
+        return;
+    if (Target != gActive)
+        SetActiveCore(Target, false);
+    else if (Target != R.Host)
+        ActivateHost(Find(Target)); // the desktop is to show the window that holds the program
+}
+
 void Convert(TRawInput& R)
 {
     R.Converted = true;
@@ -455,6 +527,9 @@ void Convert(TRawInput& R)
         break;
     case TRawInput::Wheel:
         ConvertWheel(R);
+        break;
+    case TRawInput::Activate:
+        ConvertActivate(R);
         break;
     case TRawInput::Leave:
         if (gTracked) {
@@ -674,6 +749,21 @@ void NoteAsyncKey(int VirtKey, bool Down)
         gAsync[VirtKey] |= 0x80;
     else
         gAsync[VirtKey] &= static_cast<BYTE>(~0x80);
+}
+
+void TakeModifiers(int Held, int ExceptVk)
+{
+    SetModifierKeys(Held, ExceptVk, true);
+}
+
+void DesktopActivated(HWND Wnd)
+{
+    if (!Find(Wnd))
+        return;
+    TRawInput R;
+    R.Kind = TRawInput::Activate;
+    R.Host = Wnd;
+    QueueInput(std::move(R));
 }
 
 void SetMousePosition(POINT P)
@@ -1339,8 +1429,11 @@ void SetApplicationActive(bool Active)
         }
         gLastActive = Was && Find(Was) ? Was : nullptr;
         gActive = nullptr;
+        // Keys held now are let go where the program does not hear it (Alt+Tab's Alt).
+        TakeModifiers(0);
     } else {
         gAppActive = true;
+        TakeModifiers(DesktopModifierBits());
         std::vector<HWND> Tops = TopLevels();
         for (HWND T : Tops)
             if (Find(T))
