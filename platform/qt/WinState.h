@@ -155,6 +155,9 @@ void ForgetWindowDCs(HWND Wnd);
 void SurfaceReallocated(TWindow* W); // re-points the window's open DCs at its new image
 void CaretWindowGone(HWND Wnd);
 QImage& DesktopOverlay();
+// While a desktop DC stays open (the drag loops draw their frames through one), shows what it
+// drew so far; the loops call it each time they look at the queue.
+void FlushDesktopOverlay();
 // The standard frame, caption and scroll bars (DefWindowProc's WM_NCPAINT).
 void PaintNonClient(TWindow* W, HRGN Clip);
 

@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPointer>
+#include <QScreen>
 #include <QTimer>
 #include <QWheelEvent>
 #include <QWidget>
@@ -446,33 +447,122 @@ void Detach(QWidget* Widget)
 
 // ---- the desktop overlay --------------------------------------------------------------------
 
+// What is drawn on the desktop (XOR frames of the drag loops), as a window above every other one
+// that covers only the drawn pixels. There each shows the screen's pixel beneath XORed with the
+// drawing, as drawing on the screen itself would; so it needs no compositing desktop. The
+// window manager leaves the window alone: it stacks where it is raised and takes no focus.
 class TOverlay : public QWidget {
 public:
     TOverlay()
-        : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
-                               Qt::WindowTransparentForInput | Qt::WindowDoesNotAcceptFocus)
+        : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::BypassWindowManagerHint |
+                               Qt::WindowStaysOnTopHint | Qt::WindowTransparentForInput |
+                               Qt::WindowDoesNotAcceptFocus)
     {
-        setAttribute(Qt::WA_TranslucentBackground);
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setAttribute(Qt::WA_ShowWithoutActivating);
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setAttribute(Qt::WA_NoSystemBackground);
         setGeometry(0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+    }
+
+    // Shows the overlay's pixels now; hides the window when there are none.
+    void Present()
+    {
+        QRegion Drawn = DrawnRegion(DesktopOverlay());
+        if (Drawn.isEmpty()) {
+            hide();
+            return;
+        }
+        if (!isVisible()) {
+            // The screen as it is before anything covers it: what the drawing inverts.
+            QScreen* S = QGuiApplication::primaryScreen();
+            FBeneath = S ? S->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32) : QImage();
+        }
+        // The offscreen platform of the tests has neither masks nor stacking.
+        const bool Desktop = QGuiApplication::platformName() != QLatin1String("offscreen");
+        if (Desktop)
+            setMask(Drawn);
+        if (!isVisible())
+            show();
+        if (Desktop)
+            raise();
+        update(FShown.united(Drawn));
+        FShown = Drawn;
     }
 
 protected:
     void paintEvent(QPaintEvent* E) override
     {
-        QImage Shown = DesktopOverlay().convertToFormat(QImage::Format_ARGB32);
-        for (int Y = 0; Y < Shown.height(); ++Y) {
-            QRgb* Row = reinterpret_cast<QRgb*>(Shown.scanLine(Y));
-            for (int X = 0; X < Shown.width(); ++X)
-                if ((Row[X] & 0xFFFFFF) == 0)
-                    Row[X] = 0;
+        const QImage& O = DesktopOverlay();
+        const QRect R = E->region().boundingRect() & QRect(QPoint(0, 0), O.size());
+        if (R.isEmpty())
+            return;
+        QImage Shown(R.size(), QImage::Format_RGB32);
+        const bool Beneath = FBeneath.size() == O.size();
+        for (int Y = 0; Y < R.height(); ++Y) {
+            const QRgb* Drawn = reinterpret_cast<const QRgb*>(O.constScanLine(R.top() + Y)) + R.left();
+            const QRgb* Under =
+                Beneath ? reinterpret_cast<const QRgb*>(FBeneath.constScanLine(R.top() + Y)) + R.left() : nullptr;
+            QRgb* Out = reinterpret_cast<QRgb*>(Shown.scanLine(Y));
+            for (int X = 0; X < R.width(); ++X)
+                Out[X] = Shade(Drawn[X], Under ? Under[X] : 0u);
         }
         QPainter P(this);
         P.setClipRegion(E->region());
-        P.setCompositionMode(QPainter::CompositionMode_Source);
-        P.drawImage(0, 0, Shown);
+        P.drawImage(R.topLeft(), Shown);
     }
+
+private:
+    // A drawn pixel over the screen's one: XORed, except where that leaves it about as light as
+    // it was (white on the mid-grey of a workspace), where it turns black or white to stand out.
+    static QRgb Shade(QRgb Drawn, QRgb Under)
+    {
+        if ((Drawn & 0xFFFFFFu) == 0)
+            return 0xFF000000u | Under;
+        const QRgb X = (Drawn ^ Under) & 0xFFFFFFu;
+        const int Was = qGray(Under), Now = qGray(X);
+        if (std::abs(Now - Was) < 96)
+            return Was >= 128 ? 0xFF000000u : 0xFFFFFFFFu;
+        return 0xFF000000u | X;
+    }
+
+    // The drawn (non-black) pixels as runs along each row, short gaps bridged (they show the
+    // screen unchanged anyway), rows with the same runs joined into bands.
+    static QRegion DrawnRegion(const QImage& O)
+    {
+        constexpr int Gap = 2;
+        std::vector<QRect> Rects;
+        std::vector<std::pair<int, int>> Band, Row;
+        int BandTop = 0;
+        auto Flush = [&](int Bottom) {
+            for (auto [L, Rt] : Band)
+                Rects.emplace_back(QPoint(L, BandTop), QPoint(Rt, Bottom - 1));
+        };
+        for (int Y = 0; Y < O.height(); ++Y) {
+            Row.clear();
+            const QRgb* Line = reinterpret_cast<const QRgb*>(O.constScanLine(Y));
+            for (int X = 0; X < O.width(); ++X) {
+                if ((Line[X] & 0xFFFFFFu) == 0)
+                    continue;
+                if (!Row.empty() && X - Row.back().second <= Gap + 1)
+                    Row.back().second = X;
+                else
+                    Row.emplace_back(X, X);
+            }
+            if (Row != Band) {
+                Flush(Y);
+                Band = Row;
+                BandTop = Y;
+            }
+        }
+        Flush(O.height());
+        QRegion R;
+        R.setRects(Rects.data(), static_cast<int>(Rects.size()));
+        return R;
+    }
+
+    QImage FBeneath;
+    QRegion FShown;
 };
 QPointer<TOverlay> gOverlay;
 
@@ -989,9 +1079,7 @@ void ShowDesktopOverlay(bool Any)
     }
     if (!gOverlay)
         gOverlay = new TOverlay;
-    if (!gOverlay->isVisible())
-        gOverlay->show();
-    gOverlay->update();
+    gOverlay->Present();
 }
 
 QWidget* HostOf(HWND Wnd)

@@ -954,6 +954,7 @@ TCursorRec* FindCursor(HCURSOR Cursor)
 
 BOOL PeekMessage(MSG* Msg, HWND Wnd, UINT FilterMin, UINT FilterMax, UINT RemoveMsg)
 {
+    FlushDesktopOverlay();
     if (PeekCore(Msg, Wnd, FilterMin, FilterMax, RemoveMsg))
         return TRUE;
     // Nothing queued: let Qt deliver what input it holds, then look again.
