@@ -328,6 +328,7 @@ int PresentDialog(TDialogRequest& Request)
     }
     HWND Box = CreateWindowEx(WS_EX_DLGMODALFRAME | WS_EX_TOOLWINDOW, BoxClass, Request.Caption.c_str(),
                               WS_POPUP, -32000, -32000, 1, 1, Request.Owner, nullptr, nullptr, nullptr);
+    WinKeepOffDesktop(Box); // the desktop shows the box itself instead
     TDisableState State{Box, {}};
     EnumThreadWindows(GetCurrentThreadId(), &DisableWindow, reinterpret_cast<LPARAM>(&State));
     if (Box) {

@@ -76,6 +76,7 @@ struct TWindow {
     bool Destroying = false;
     bool Created = false; // WM_CREATE answered
     bool Modal = false;   // shown modally: its owner and the program's other windows are disabled
+    bool OffDesktop = false; // the model's stand-in for a window of Qt's own: never given a host
 
     int Width() const { return Window.right - Window.left; }
     int Height() const { return Window.bottom - Window.top; }
@@ -218,8 +219,10 @@ void UpdateHost(TWindow* Top, const QRect& WindowRect); // repaint part of a top
 void SetHostFocus(TWindow* W);
 // Asks the desktop to make the host of an activated top-level window its active window too.
 void ActivateHost(TWindow* W);
-// The desktop made the host of Wnd its active window: the model follows when the queue reads it.
+// The desktop made the host of Wnd its active window: the model follows when the queue reads it,
+// if the desktop still has it active then (DesktopStillActive).
 void DesktopActivated(HWND Wnd);
+bool DesktopStillActive(HWND Wnd);
 // The modifiers the desktop reports held now, as TModifier bits.
 int DesktopModifierBits();
 void ShowDesktopOverlay(bool Any);

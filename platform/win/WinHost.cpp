@@ -892,6 +892,16 @@ Qt::KeyboardModifiers DesktopModifiers()
     return gSimDesktopModifiers ? *gSimDesktopModifiers : QGuiApplication::queryKeyboardModifiers();
 }
 
+bool DesktopStillActive(HWND Wnd)
+{
+    // An activation read late (the desktop has moved on meanwhile) is not followed: the model
+    // would take the desktop's activation back. The offscreen platform has no desktop to ask.
+    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+        return true;
+    TWindow* W = Find(Wnd);
+    return W && W->Host && W->Host->windowHandle() == QGuiApplication::focusWindow();
+}
+
 int DesktopModifierBits()
 {
     return ModifierBits(DesktopModifiers());
@@ -916,7 +926,7 @@ namespace win {
 
 void SyncHost(TWindow* W)
 {
-    if (!W || W->MessageOnly || W->Parent || !QApplication::instance())
+    if (!W || W->MessageOnly || W->Parent || W->OffDesktop || !QApplication::instance())
         return;
     // A window whose owner is minimised goes with it, and comes back when the owner does.
     const bool Minimised = (W->Style & (WS_VISIBLE | WS_MINIMIZE)) == (WS_VISIBLE | WS_MINIMIZE);
@@ -1155,6 +1165,14 @@ void WinSetModal(HWND Wnd, bool Modal)
 {
     if (TWindow* W = Find(Wnd); W && !W->Parent)
         W->Modal = Modal;
+}
+
+void WinKeepOffDesktop(HWND Wnd)
+{
+    if (TWindow* W = Find(Wnd); W && !W->Parent) {
+        W->OffDesktop = true;
+        DestroyHost(W);
+    }
 }
 
 QWidget* WinOwnerHost(HWND Owner)

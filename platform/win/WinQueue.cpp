@@ -35,7 +35,11 @@ HWND gLastActive = nullptr;
 bool gAppActive = true;
 HWND gTracked = nullptr;
 
+// The key state as of the key message read last (GetKeyState), and as of the key input turned
+// into a message last: input is converted ahead of the reading (a filtered peek converts what it
+// passes over), and the state a message reports must not run ahead of it.
 BYTE gKeys[256] = {};
+BYTE gInputKeys[256] = {};
 BYTE gAsync[256] = {};
 POINT gCursor{512, 384};
 bool gClipOn = false;
@@ -151,17 +155,17 @@ void PurgeHooks()
     gHooks.remove_if([](const std::unique_ptr<THook>& H) { return H->Removed; });
 }
 
-void UpdateSyncKey(int Vk, bool Down)
+void SetKey(BYTE* Keys, int Vk, bool Down)
 {
     auto Set = [&](int K) {
         if (K <= 0 || K > 255)
             return;
         if (Down) {
-            if (!(gKeys[K] & 0x80))
-                gKeys[K] ^= 0x01;
-            gKeys[K] |= 0x80;
+            if (!(Keys[K] & 0x80))
+                Keys[K] ^= 0x01;
+            Keys[K] |= 0x80;
         } else {
-            gKeys[K] &= static_cast<BYTE>(~0x80);
+            Keys[K] &= static_cast<BYTE>(~0x80);
         }
     };
     Set(Vk);
@@ -173,8 +177,13 @@ void UpdateSyncKey(int Vk, bool Down)
         Set(VK_LMENU);
 }
 
-// Sets Shift, Ctrl and Alt down or up as Held (TModifier bits) says, all but ExceptVk's own.
-void SetModifierKeys(int Held, int ExceptVk, bool Async)
+void UpdateSyncKey(int Vk, bool Down)
+{
+    SetKey(gKeys, Vk, Down);
+}
+
+// Sets Shift, Ctrl and Alt down or up in Keys as Held (TModifier bits) says, all but ExceptVk's.
+void SetModifierKeys(BYTE* Keys, int Held, int ExceptVk)
 {
     static const struct {
         int Bit;
@@ -186,18 +195,28 @@ void SetModifierKeys(int Held, int ExceptVk, bool Async)
         if (std::find(std::begin(M.Keys), std::end(M.Keys), ExceptVk) != std::end(M.Keys))
             continue;
         const bool Down = (Held & M.Bit) != 0;
-        if (Down == ((gKeys[M.Keys[0]] & 0x80) != 0) && (!Async || Down == ((gAsync[M.Keys[0]] & 0x80) != 0)))
+        if (Down == ((Keys[M.Keys[0]] & 0x80) != 0))
             continue;
         if (Down) {
-            UpdateSyncKey(M.Keys[0], true);
+            SetKey(Keys, M.Keys[0], true);
         } else {
             for (int Vk : M.Keys)
-                gKeys[Vk] &= static_cast<BYTE>(~0x80);
+                Keys[Vk] &= static_cast<BYTE>(~0x80);
         }
-        if (Async)
-            for (int Vk : M.Keys)
-                gAsync[Vk] = Down && Vk != M.Keys[2] ? 0x80 : 0;
     }
+}
+
+// What a key input does to a key state: the key goes down or up, and a press brings the
+// modifiers to what the desktop saw with it (one let go while another program had the keyboard
+// is up again). A release may be read long after it happened, once a loop of another owner is
+// over: its modifiers are no longer news.
+void ApplyKeyInput(BYTE* Keys, const TRawInput& R)
+{
+    const int Vk = static_cast<int>(R.Keys);
+    const bool Down = R.Message == WM_KEYDOWN;
+    if (Down && R.Modifiers >= 0)
+        SetModifierKeys(Keys, R.Modifiers, Vk);
+    SetKey(Keys, Vk, Down);
 }
 
 WPARAM MouseKeys(WPARAM Keys)
@@ -411,21 +430,17 @@ void ConvertMouse(TRawInput& R)
 
 void ConvertKey(TRawInput& R)
 {
+    int Vk = static_cast<int>(R.Keys);
+    bool Down = R.Message == WM_KEYDOWN;
+    bool WasDown = (gInputKeys[Vk & 0xFF] & 0x80) != 0;
+    ApplyKeyInput(gInputKeys, R);
     HWND Target = gFocus && Find(gFocus) ? gFocus : gActive;
     if (!Target || !Find(Target)) {
         R.Discard = true;
         return;
     }
-    int Vk = static_cast<int>(R.Keys);
-    bool Down = R.Message == WM_KEYDOWN;
-    bool WasDown = (gKeys[Vk & 0xFF] & 0x80) != 0;
-    // The modifiers as the desktop saw them with this key: one let go while another program had
-    // the keyboard is up again here.
-    if (R.Modifiers >= 0)
-        SetModifierKeys(R.Modifiers, Vk, false);
-    UpdateSyncKey(Vk, Down);
-    bool Alt = (gKeys[VK_MENU] & 0x80) != 0;
-    bool Ctrl = (gKeys[VK_CONTROL] & 0x80) != 0;
+    bool Alt = (gInputKeys[VK_MENU] & 0x80) != 0;
+    bool Ctrl = (gInputKeys[VK_CONTROL] & 0x80) != 0;
     bool Sys = !gFocus || (Alt && !Ctrl) || Vk == VK_F10 || (Vk == VK_MENU);
     if (HasHooks(WH_KEYBOARD)) {
         LPARAM KD =
@@ -497,11 +512,24 @@ HWND EnabledWindowFor(HWND Wnd)
     return A && IsShown(A) && !(A->Style & WS_DISABLED) ? gActive : nullptr;
 }
 
+// Whether a window has something to type into: an enabled, shown tab stop among its children.
+bool TakesKeyboard(const TWindow* W)
+{
+    for (HWND C : W->Children) {
+        const TWindow* X = Find(C);
+        if (!X || !(X->Style & WS_VISIBLE) || (X->Style & WS_DISABLED))
+            continue;
+        if ((X->Style & WS_TABSTOP) || TakesKeyboard(X))
+            return true;
+    }
+    return false;
+}
+
 void ConvertActivate(TRawInput& R)
 {
     R.Discard = true;
     TWindow* W = Find(R.Host);
-    if (!W || !IsShown(W) || (W->ExStyle & WS_EX_NOACTIVATE))
+    if (!W || !IsShown(W) || (W->ExStyle & WS_EX_NOACTIVATE) || !DesktopStillActive(R.Host))
         return;
     if (!gAppActive)
         SetApplicationActive(true);
@@ -509,6 +537,13 @@ void ConvertActivate(TRawInput& R)
     HWND Target = EnabledWindowFor(R.Host);
     if (!Target || !Find(Target))
         return;
+    // An owned window with nothing to type into (a floating toolbar) leaves the keyboard where
+    // it is: the desktop is to show the active window again.
+    TWindow* A = Find(gActive);
+    if (Target == R.Host && Target != gActive && W->Owner && !TakesKeyboard(W) && A && IsShown(A)) {
+        ActivateHost(A);
+        return;
+    }
     if (Target != gActive)
         SetActiveCore(Target, false);
     else if (Target != R.Host)
@@ -624,12 +659,16 @@ bool PeekCore(MSG* Out, HWND Wnd, UINT Min, UINT Max, UINT Remove, bool Hooks = 
                 I = static_cast<std::size_t>(It - gInput.begin());
             }
             if (gInput[I].Discard) {
+                if (gInput[I].Kind == TRawInput::Key)
+                    ApplyKeyInput(gKeys, gInput[I]);
                 gInput.erase(gInput.begin() + static_cast<std::ptrdiff_t>(I));
                 continue;
             }
             const MSG& IM = gInput[I].Msg;
             if (MatchesWindow(Wnd, IM.hwnd) && InRange(IM.message, Min, Max)) {
                 M = IM;
+                if (Rem && gInput[I].Kind == TRawInput::Key)
+                    ApplyKeyInput(gKeys, gInput[I]); // the key state as of the message read
                 if (Rem)
                     gInput.erase(gInput.begin() + static_cast<std::ptrdiff_t>(I));
                 Got = true;
@@ -753,7 +792,8 @@ void NoteAsyncKey(int VirtKey, bool Down)
 
 void TakeModifiers(int Held, int ExceptVk)
 {
-    SetModifierKeys(Held, ExceptVk, true);
+    for (BYTE* Keys : {gKeys, gInputKeys, gAsync})
+        SetModifierKeys(Keys, Held, ExceptVk);
 }
 
 void DesktopActivated(HWND Wnd)
@@ -1305,6 +1345,7 @@ BOOL SetKeyboardState(const BYTE* KeyState)
     if (!KeyState)
         return FALSE;
     std::copy(KeyState, KeyState + 256, gKeys);
+    std::copy(KeyState, KeyState + 256, gInputKeys);
     for (int I = 0; I < 256; ++I)
         gAsync[I] = KeyState[I] & 0x80;
     return TRUE;
@@ -1799,6 +1840,7 @@ void ResetQueueState()
     gCapture = gFocus = gActive = gLastActive = gTracked = nullptr;
     gAppActive = true;
     std::fill(std::begin(gKeys), std::end(gKeys), BYTE(0));
+    std::fill(std::begin(gInputKeys), std::end(gInputKeys), BYTE(0));
     std::fill(std::begin(gAsync), std::end(gAsync), BYTE(0));
     gCursor = POINT{512, 384};
     gClipOn = false;
