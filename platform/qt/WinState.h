@@ -166,7 +166,9 @@ void PaintNonClient(TWindow* W, HRGN Clip);
 // Raw input from Qt, turned into a message when the queue reads it.
 struct TRawInput {
     // Activate: the desktop made Host its active window (a click on its frame, Alt+Tab).
-    enum TKind { Mouse, Key, Wheel, Leave, Activate } Kind = Mouse;
+    // Close: the desktop asks Host to close (its task list, a key of its own); read in turn with
+    // the input before it.
+    enum TKind { Mouse, Key, Wheel, Leave, Activate, Close } Kind = Mouse;
     UINT Message = 0;      // WM_MOUSEMOVE, WM_LBUTTONDOWN ..., WM_KEYDOWN / WM_KEYUP
     HWND Host = nullptr;   // the top-level window whose host received it
     HWND Target = nullptr; // set when Qt already knows the window (an attached widget)

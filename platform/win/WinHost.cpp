@@ -296,9 +296,10 @@ protected:
     {
         // The pointer arrives without moving when a window that covered it goes away (a menu,
         // a dialog): the window beneath hears of it by a mouse move at that point, so hot
-        // tracking catches up without waiting for the next real move.
+        // tracking catches up without waiting for the next real move. The move reports the keys
+        // as the program knows them: it says nothing new about them.
         QMouseEvent Move(QEvent::MouseMove, E->position(), E->globalPosition(), Qt::NoButton,
-                         QGuiApplication::mouseButtons(), QGuiApplication::keyboardModifiers());
+                         QGuiApplication::mouseButtons(), CurrentModifiers());
         Queue(&Move);
     }
     void leaveEvent(QEvent*) override
@@ -311,8 +312,13 @@ protected:
     void closeEvent(QCloseEvent* E) override
     {
         E->ignore();
-        if (Find(FWnd))
-            PostMessage(FWnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+        if (!Find(FWnd))
+            return;
+        // Keys and clicks that came before the request are the window's first.
+        TRawInput R;
+        R.Kind = TRawInput::Close;
+        R.Host = FWnd;
+        QueueInput(std::move(R));
     }
     // The desktop moves and sizes the window itself (maximising, tiling, a keyboard resize): the
     // window takes that rectangle as if its own frame had been dragged, so its content follows

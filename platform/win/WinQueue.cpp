@@ -566,6 +566,15 @@ void Convert(TRawInput& R)
     case TRawInput::Activate:
         ConvertActivate(R);
         break;
+    case TRawInput::Close:
+        R.Discard = !Find(R.Host);
+        R.Msg.hwnd = R.Host;
+        R.Msg.message = WM_SYSCOMMAND;
+        R.Msg.wParam = SC_CLOSE;
+        R.Msg.lParam = 0;
+        R.Msg.time = R.Time;
+        R.Msg.pt = gCursor;
+        break;
     case TRawInput::Leave:
         if (gTracked) {
             PostMessage(gTracked, WM_MOUSELEAVE, 0, 0);
