@@ -51,6 +51,7 @@ struct TWindow {
     RECT Window;      // parent client coordinates (child) or screen coordinates (top-level)
     RECT Client;      // in window coordinates (relative to the window's top-left)
     RECT RestoreRect; // the normal bounds while minimised or maximised
+    bool RestoreMaximised = false; // minimised from maximised: restoring maximises it again
     std::string Text;
     LONG_PTR UserData = 0;
     std::vector<LONG_PTR> Extra;

@@ -632,6 +632,16 @@ void FollowDesktopActivation()
         QGuiApplication::platformName() == QLatin1String("offscreen"))
         return;
     Connected = true;
+    // A menu of the program left open when another program takes the keyboard ends with it.
+    QObject::connect(qApp, &QGuiApplication::applicationStateChanged, [](Qt::ApplicationState S) {
+        if (S == Qt::ApplicationActive)
+            return;
+        while (QWidget* Popup = QApplication::activePopupWidget()) {
+            Popup->close();
+            if (QApplication::activePopupWidget() == Popup)
+                break;
+        }
+    });
     QObject::connect(qApp, &QGuiApplication::focusWindowChanged, [](QWindow* Focus) {
         if (!Focus)
             return;

@@ -749,6 +749,29 @@ TEST_F(HostTest, OwnedWindowsGoAndComeBackWithTheirMinimisedOwner)
     EXPECT_TRUE(OwnedHost->isVisible());
 }
 
+// Restored from its minimised state (by its task list, say), a window minimised from maximised
+// is maximised again; one minimised from its normal size gets that size back.
+TEST_F(HostTest, RestoringAMinimisedWindowBringsBackItsFormerState)
+{
+    for (bool Maximised : {true, false}) {
+        HWND T = Top(10, 20, 300, 200);
+        if (Maximised)
+            ShowWindow(T, SW_MAXIMIZE);
+        ShowWindow(T, SW_MINIMIZE);
+        ASSERT_TRUE(IsIconic(T));
+        ShowWindow(T, SW_RESTORE);
+        EXPECT_FALSE(IsIconic(T));
+        EXPECT_EQ(IsZoomed(T) != FALSE, Maximised);
+        if (Maximised)
+            ShowWindow(T, SW_RESTORE);
+        RECT R;
+        GetWindowRect(T, &R);
+        EXPECT_EQ(QRect(R.left, R.top, R.right - R.left, R.bottom - R.top), QRect(10, 20, 300, 200))
+            << Maximised;
+        DestroyWindow(T);
+    }
+}
+
 // The desktop minimising or restoring a window itself (its task list) goes through the window's
 // own commands.
 TEST_F(HostTest, TheDesktopMinimisesAndRestoresThroughTheWindowsCommands)
