@@ -365,6 +365,19 @@ bool TDesktop::WaitUntilActive(XWindow W)
     return WaitFor([&] { return Active() == W; }, kPatience);
 }
 
+bool TDesktop::WaitUntilSettledOn(XWindow W)
+{
+    constexpr auto Settle = std::chrono::milliseconds(300);
+    auto Since = Clock::now();
+    return WaitFor(
+        [&] {
+            if (Active() != W)
+                Since = Clock::now();
+            return Clock::now() - Since >= Settle;
+        },
+        kPatience);
+}
+
 bool TDesktop::IsAbove(XWindow A, XWindow B)
 {
     std::vector<XWindow> S = Stacking();

@@ -65,6 +65,8 @@ public:
     std::string WindowType(XWindow W);
     XWindow Active();
     bool WaitUntilActive(XWindow W);
+    // Waits until W has been the active window for a moment without a change.
+    bool WaitUntilSettledOn(XWindow W);
     // Whether A is above B in the window manager's stacking.
     bool IsAbove(XWindow A, XWindow B);
     // The client area on the screen.

@@ -1,6 +1,7 @@
 // The HTML editor on a desktop with a window manager: its wizards, viewer and tool windows stay
 // above it, its menus take no keys while a wizard is up, Alt+Tab leaves no key held, and it
 // closes cleanly.
+#include "e2e/Checks.h"
 #include "e2e/Desktop.h"
 
 #include <gtest/gtest.h>
@@ -66,18 +67,12 @@ TEST_F(TamselTest, WizardStaysAboveItsOwnerWhichTakesNoKeys)
     OpenWizard();
     XWindow Wizard = Desktop.WaitForWindow(kWizardTitle);
     ASSERT_TRUE(Wizard);
-    EXPECT_EQ(Desktop.TransientFor(Wizard), Main);
-    EXPECT_TRUE(Desktop.HasState(Wizard, "_NET_WM_STATE_MODAL"));
-    ClickOwner();
-    EXPECT_TRUE(Desktop.WaitUntilActive(Wizard)) << "the disabled owner kept the activation";
-    EXPECT_TRUE(Desktop.IsAbove(Wizard, Main));
+    ExpectModalAboveItsOwner(Desktop, Wizard, Main, [&] { ClickOwner(); });
     ASSERT_TRUE(WaitFor([&] { return Desktop.UnmanagedMapped().empty(); }, kPatience)) << "a menu stayed up";
     Desktop.Key("alt+a");
     EXPECT_FALSE(WaitForMenus(Desktop, 1, std::chrono::milliseconds(1500)))
         << "a menu of the disabled owner opened";
-    Desktop.Close(Wizard);
-    ASSERT_TRUE(Desktop.WaitForNoWindow(kWizardTitle));
-    ASSERT_TRUE(Desktop.WaitUntilActive(Main));
+    ASSERT_NO_FATAL_FAILURE(CloseBackTo(Desktop, Wizard, kWizardTitle, Main));
     Desktop.Type("X");
     EXPECT_EQ(DocumentText(Desktop), "helloX\n");
 }
@@ -87,16 +82,11 @@ TEST_F(TamselTest, WizardStaysAboveItsOwnerWhichTakesNoKeys)
 TEST_F(TamselTest, ViewerAndToolWindowStayAboveTheirOwner)
 {
     ChooseMenuItem(Desktop, 'h', 'h');
-    XWindow Viewer = Desktop.WaitForWindow("Tamsel Pro. HTML Tutorial.");
+    const std::string Title = "Tamsel Pro. HTML Tutorial.";
+    XWindow Viewer = Desktop.WaitForWindow(Title);
     ASSERT_TRUE(Viewer);
-    EXPECT_EQ(Desktop.TransientFor(Viewer), Main);
-    EXPECT_TRUE(Desktop.HasState(Viewer, "_NET_WM_STATE_MODAL"));
-    ClickOwner();
-    EXPECT_TRUE(Desktop.WaitUntilActive(Viewer));
-    EXPECT_TRUE(Desktop.IsAbove(Viewer, Main));
-    Desktop.Close(Viewer);
-    ASSERT_TRUE(Desktop.WaitForNoWindow("Tamsel Pro. HTML Tutorial."));
-    ASSERT_TRUE(Desktop.WaitUntilActive(Main));
+    ExpectModalAboveItsOwner(Desktop, Viewer, Main, [&] { ClickOwner(); });
+    ASSERT_NO_FATAL_FAILURE(CloseBackTo(Desktop, Viewer, Title, Main));
 
     ChooseMenuItem(Desktop, 'j', 'r');
     XWindow Reference = Desktop.WaitForWindow("JavaScript Reference.");
@@ -112,10 +102,7 @@ TEST_F(TamselTest, ViewerAndToolWindowStayAboveTheirOwner)
 TEST_F(TamselTest, AltTabAwayAndBackLeavesNoKeyHeld)
 {
     TypeDocument();
-    XWindow Other = Desktop.OpenOtherWindow("Another program");
-    ASSERT_TRUE(Desktop.WaitUntilActive(Other));
-    for (XWindow To : {Main, Other, Main})
-        ASSERT_TRUE(AltTab(Desktop, To));
+    ASSERT_NO_FATAL_FAILURE(AltTabAwayAndBack(Desktop, Main));
     Desktop.Type("h");
     EXPECT_EQ(DocumentText(Desktop), "helloh\n");
 }

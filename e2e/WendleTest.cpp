@@ -1,6 +1,7 @@
 // The script editor on a desktop with a window manager: its owned windows stay above it, a
 // dialog's or tool window's keys stay there, Alt+Tab leaves no key held, a toolbar dragged off
 // its dock shows its outline and floats.
+#include "e2e/Checks.h"
 #include "e2e/Desktop.h"
 
 #include <gtest/gtest.h>
@@ -57,18 +58,13 @@ TEST_F(WendleTest, AboutBoxStaysAboveItsOwnerAndLeavesTheDocumentAlone)
 {
     OpenDocument();
     ChooseMenuItem(Desktop, 'h', 'a');
-    XWindow About = Desktop.WaitForWindow("About Orvane Wendle");
+    const std::string Title = "About Orvane Wendle";
+    XWindow About = Desktop.WaitForWindow(Title);
     ASSERT_TRUE(About);
-    EXPECT_EQ(Desktop.TransientFor(About), Main);
-    EXPECT_TRUE(Desktop.HasState(About, "_NET_WM_STATE_MODAL"));
-    EXPECT_TRUE(Desktop.IsAbove(About, Main));
-    ClickOwner();
-    EXPECT_TRUE(Desktop.WaitUntilActive(About)) << "the disabled owner kept the activation";
-    EXPECT_TRUE(Desktop.IsAbove(About, Main));
+    ASSERT_TRUE(Desktop.WaitUntilActive(About));
     Desktop.Key("ctrl+a");
-    Desktop.Key("Return");
-    ASSERT_TRUE(Desktop.WaitForNoWindow("About Orvane Wendle"));
-    ASSERT_TRUE(Desktop.WaitUntilActive(Main));
+    ExpectModalAboveItsOwner(Desktop, About, Main, [&] { ClickOwner(); });
+    ASSERT_NO_FATAL_FAILURE(CloseBackTo(Desktop, About, Title, Main));
     Desktop.Type("X");
     EXPECT_EQ(DocumentText(Desktop), "Xhello\n");
 }
@@ -79,18 +75,14 @@ TEST_F(WendleTest, ModalDialogFieldKeepsItsEditingKeys)
 {
     OpenDocument();
     ChooseMenuItem(Desktop, 'c', 'u');
-    XWindow Dialog = Desktop.WaitForWindow("Install UNIT into Orvane Wendle.");
+    const std::string Title = "Install UNIT into Orvane Wendle.";
+    XWindow Dialog = Desktop.WaitForWindow(Title);
     ASSERT_TRUE(Dialog);
-    EXPECT_EQ(Desktop.TransientFor(Dialog), Main);
-    EXPECT_TRUE(Desktop.HasState(Dialog, "_NET_WM_STATE_MODAL"));
-    ClickOwner();
-    EXPECT_TRUE(Desktop.WaitUntilActive(Dialog));
-    EXPECT_TRUE(Desktop.IsAbove(Dialog, Main));
+    ASSERT_TRUE(Desktop.WaitUntilActive(Dialog));
     ClickIn(Desktop, Dialog, 3 + 18 + 60, 22 + 46 + 10); // the combo box's edit part
     Desktop.Key("ctrl+a");
-    Desktop.Close(Dialog);
-    ASSERT_TRUE(Desktop.WaitForNoWindow("Install UNIT into Orvane Wendle."));
-    ASSERT_TRUE(Desktop.WaitUntilActive(Main));
+    ExpectModalAboveItsOwner(Desktop, Dialog, Main, [&] { ClickOwner(); });
+    ASSERT_NO_FATAL_FAILURE(CloseBackTo(Desktop, Dialog, Title, Main));
     Desktop.Type("X");
     EXPECT_EQ(DocumentText(Desktop), "Xhello\n");
 }
@@ -120,10 +112,7 @@ TEST_F(WendleTest, WizardToolWindowTakesTheKeyboardToItsField)
 TEST_F(WendleTest, AltTabAwayAndBackLeavesNoKeyHeld)
 {
     OpenDocument();
-    XWindow Other = Desktop.OpenOtherWindow("Another program");
-    ASSERT_TRUE(Desktop.WaitUntilActive(Other));
-    for (XWindow To : {Main, Other, Main})
-        ASSERT_TRUE(AltTab(Desktop, To));
+    ASSERT_NO_FATAL_FAILURE(AltTabAwayAndBack(Desktop, Main));
     Desktop.Type("z");
     EXPECT_EQ(DocumentText(Desktop), "zhello\n");
 }
