@@ -710,7 +710,7 @@ bool Hosted(const TWindow* W)
     return W && W->Host && W->Host->isVisible() && IsShown(W);
 }
 
-// Whether Wnd's chain of owners reaches Ancestor.
+// Whether W's chain of owners reaches Ancestor.
 bool OwnedBy(const TWindow* W, HWND Ancestor)
 {
     int Depth = 0;
@@ -965,7 +965,10 @@ void SyncHost(TWindow* W)
         H->setCursor(QtCursorOf(GetCursor()));
         EnsureBlinkTimer();
         FollowDesktopActivation();
-    } else if (W->Host->windowFlags() != Flags) {
+    } else if (W->Host->windowFlags() != Flags &&
+               (!W->Host->isVisible() ||
+                (W->Host->windowFlags() ^ Flags).testFlag(Qt::WindowStaysOnTopHint))) {
+        // A shown window changes its kind only when it is shown again (a change hides it).
         W->Host->setWindowFlags(Flags); // hides it; shown again below
     }
     QString Title = QString::fromStdString(W->Text);
