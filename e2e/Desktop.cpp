@@ -645,13 +645,19 @@ XWindow TDesktop::OpenOtherWindow(const std::string& Title)
 TProgram::TProgram(TDesktop& Desktop, const std::string& Path)
 {
     const std::string Name = std::filesystem::path(Path).filename().string();
+    FLog = Desktop.Home() + "/" + Name + ".log";
     FPid = Spawn({Path},
                  EnvironmentWith({{"DISPLAY", Desktop.DisplayName()},
                                   {"HOME", Desktop.Home()},
                                   {"XDG_CONFIG_HOME", Desktop.Home() + "/.config"},
                                   {"XDG_RUNTIME_DIR", Desktop.Home() + "/runtime"},
                                   {"QT_QPA_PLATFORM", "xcb"}}),
-                 Desktop.Home() + "/" + Name + ".log", Desktop.Home());
+                 FLog, Desktop.Home());
+}
+
+std::string TProgram::Output() const
+{
+    return ReadFile(FLog);
 }
 
 TProgram::~TProgram()
@@ -688,12 +694,24 @@ bool WaitForMenus(TDesktop& Desktop, std::size_t Count, std::chrono::millisecond
     return WaitFor([&] { return Desktop.UnmanagedMapped().size() >= Count; }, Timeout);
 }
 
-void ChooseMenuItem(TDesktop& Desktop, char Menu, char Item)
+bool RetryUntil(const std::function<void()>& Step, const std::function<bool()>& Done)
+{
+    return WaitFor(
+        [&] {
+            Step();
+            return WaitFor(Done, std::chrono::milliseconds(2000));
+        },
+        kPatience);
+}
+
+bool ChooseMenuItem(TDesktop& Desktop, char Menu, char Item)
 {
     const std::size_t Before = Desktop.UnmanagedMapped().size();
-    Desktop.Key(std::string("alt+") + Menu);
-    WaitForMenus(Desktop, Before + 1);
+    if (!RetryUntil([&] { Desktop.Key(std::string("alt+") + Menu); },
+                    [&] { return Desktop.UnmanagedMapped().size() > Before; }))
+        return false;
     Desktop.Key(std::string(1, Item));
+    return true;
 }
 
 std::optional<std::string> DocumentText(TDesktop& Desktop)

@@ -131,20 +131,26 @@ public:
     TProgram& operator=(const TProgram&) = delete;
 
     bool Running();
+    // What the program wrote to its standard output and error so far.
+    std::string Output() const;
     // Waits for the program to end; its exit status (-1: still running, 128+n: signal n).
     int WaitExit(std::chrono::milliseconds Timeout);
 
 private:
     pid_t FPid = -1;
     int FStatus = -1;
+    std::string FLog;
 };
 
 // ---- steps both programs' tests take
 
+// Does Step, and again every couple of seconds, until Done holds (false after the patience):
+// for a first key a program just started may not take yet.
+bool RetryUntil(const std::function<void()>& Step, const std::function<bool()>& Done);
 // Waits until Count pop-up menus (windows the window manager leaves alone) are up.
 bool WaitForMenus(TDesktop& Desktop, std::size_t Count, std::chrono::milliseconds Timeout = kPatience);
 // Opens a menu of the bar with Alt and its letter, then picks Item by its letter.
-void ChooseMenuItem(TDesktop& Desktop, char Menu, char Item);
+bool ChooseMenuItem(TDesktop& Desktop, char Menu, char Item);
 // The text of the focused document (select all and copy), line breaks as "\n".
 std::optional<std::string> DocumentText(TDesktop& Desktop);
 // Alt+Tab, and waits for To to be the active window.

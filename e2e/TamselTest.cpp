@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <memory>
 
 namespace {
@@ -23,10 +24,12 @@ protected:
         ASSERT_TRUE(Desktop.WaitUntilActive(Main));
     }
 
-    // Types "hello" into the editing pane, which has the keyboard from the start, and leaves
-    // the caret after it.
+    // Types "hello" into the editing pane, which has the keyboard from the start (and an empty
+    // line), and leaves the caret after it.
     void TypeDocument()
     {
+        ASSERT_EQ(DocumentText(Desktop), "\n"); // the pane takes keys now
+        Desktop.Key("ctrl+Home");
         Desktop.Type("hello");
         ASSERT_EQ(DocumentText(Desktop), "hello\n");
         Desktop.Key("ctrl+Home");
@@ -44,14 +47,20 @@ protected:
     void OpenWizard()
     {
         const std::size_t Before = Desktop.UnmanagedMapped().size();
-        Desktop.Key("alt+a");
-        ASSERT_TRUE(WaitForMenus(Desktop, Before + 1));
+        ASSERT_TRUE(RetryUntil([&] { Desktop.Key("alt+a"); },
+                               [&] { return Desktop.UnmanagedMapped().size() > Before; }));
         Desktop.Key("Down");
         Desktop.Key("Right");
         ASSERT_TRUE(WaitForMenus(Desktop, Before + 2));
         Desktop.Key("Right");
         ASSERT_TRUE(WaitForMenus(Desktop, Before + 3));
         Desktop.Key("Return");
+    }
+
+    void TearDown() override
+    {
+        if (HasFailure() && App)
+            std::cerr << "The program's output:\n" << App->Output();
     }
 
     TDesktop Desktop;
@@ -81,14 +90,14 @@ TEST_F(TamselTest, WizardStaysAboveItsOwnerWhichTakesNoKeys)
 // stays on top) are transient for the main window and stay above it after a click there.
 TEST_F(TamselTest, ViewerAndToolWindowStayAboveTheirOwner)
 {
-    ChooseMenuItem(Desktop, 'h', 'h');
+    ASSERT_TRUE(ChooseMenuItem(Desktop, 'h', 'h'));
     const std::string Title = "Tamsel Pro. HTML Tutorial.";
     XWindow Viewer = Desktop.WaitForWindow(Title);
     ASSERT_TRUE(Viewer);
     ExpectModalAboveItsOwner(Desktop, Viewer, Main, [&] { ClickOwner(); });
     ASSERT_NO_FATAL_FAILURE(CloseBackTo(Desktop, Viewer, Title, Main));
 
-    ChooseMenuItem(Desktop, 'j', 'r');
+    ASSERT_TRUE(ChooseMenuItem(Desktop, 'j', 'r'));
     XWindow Reference = Desktop.WaitForWindow("JavaScript Reference.");
     ASSERT_TRUE(Reference);
     EXPECT_EQ(Desktop.TransientFor(Reference), Main);

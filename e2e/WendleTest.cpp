@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iostream>
 #include <memory>
 #include <thread>
 
@@ -28,7 +29,8 @@ protected:
     // Opens doc.js ("hello" and a line break) through the open dialog; the caret is at its start.
     void OpenDocument()
     {
-        Desktop.Key("ctrl+o");
+        ASSERT_TRUE(RetryUntil([&] { Desktop.Key("ctrl+o"); },
+                               [&] { return !Desktop.WindowsTitled("Open File").empty(); }));
         XWindow Open = Desktop.WaitForWindow("Open File");
         ASSERT_TRUE(Open);
         ASSERT_TRUE(Desktop.WaitUntilActive(Open));
@@ -47,6 +49,12 @@ protected:
         Desktop.Click(G.X + G.Width - 60, G.Y + G.Height - 80);
     }
 
+    void TearDown() override
+    {
+        if (HasFailure() && App)
+            std::cerr << "The program's output:\n" << App->Output();
+    }
+
     TDesktop Desktop;
     std::unique_ptr<TProgram> App;
     XWindow Main = 0;
@@ -57,7 +65,7 @@ protected:
 TEST_F(WendleTest, AboutBoxStaysAboveItsOwnerAndLeavesTheDocumentAlone)
 {
     OpenDocument();
-    ChooseMenuItem(Desktop, 'h', 'a');
+    ASSERT_TRUE(ChooseMenuItem(Desktop, 'h', 'a'));
     const std::string Title = "About Orvane Wendle";
     XWindow About = Desktop.WaitForWindow(Title);
     ASSERT_TRUE(About);
@@ -74,7 +82,7 @@ TEST_F(WendleTest, AboutBoxStaysAboveItsOwnerAndLeavesTheDocumentAlone)
 TEST_F(WendleTest, ModalDialogFieldKeepsItsEditingKeys)
 {
     OpenDocument();
-    ChooseMenuItem(Desktop, 'c', 'u');
+    ASSERT_TRUE(ChooseMenuItem(Desktop, 'c', 'u'));
     const std::string Title = "Install UNIT into Orvane Wendle.";
     XWindow Dialog = Desktop.WaitForWindow(Title);
     ASSERT_TRUE(Dialog);
@@ -93,7 +101,7 @@ TEST_F(WendleTest, ModalDialogFieldKeepsItsEditingKeys)
 TEST_F(WendleTest, WizardToolWindowTakesTheKeyboardToItsField)
 {
     OpenDocument();
-    ChooseMenuItem(Desktop, 'i', 'a');
+    ASSERT_TRUE(ChooseMenuItem(Desktop, 'i', 'a'));
     XWindow Tool = Desktop.WaitForWindow("JavaScript Alert");
     ASSERT_TRUE(Tool);
     EXPECT_EQ(Desktop.TransientFor(Tool), Main);
