@@ -211,6 +211,36 @@ TEST_F(ToolWindows, OptionsSaveWritesBothFontsAndTheMainWindowAppliesThemNext)
     EXPECT_EQ(Form1->main->Font()->Name(), "Courier New");
 }
 
+// The boxes open on the fonts the panes show, so Save changes only what the user chose: a to-do
+// font left alone keeps its setting, also one the box cannot show (not installed here), which
+// is never overwritten with an empty name.
+TEST_F(ToolWindows, OptionsOpenOnTheFontsInUseAndSaveKeepsTheOneLeftAlone)
+{
+    for (const std::string ToDoFont : {"Times New Roman", "No Such Font Family"}) {
+        SCOPED_TRACE(ToDoFont);
+        WriteFileBytes(MapPath(SettingsFileName),
+                       "[Editor]\r\nMainFont=Courier New\r\nToDoFont=" + ToDoFont + "\r\n");
+        Form1->Deactivate();
+        Form1->Activate();
+        ASSERT_EQ(Form1->todo->Font()->Name(), ToDoFont);
+        std::string Opened1, Opened2;
+        WhileModal([] { Item(Form1, "Editor1")->Click(); },
+                   [&] {
+                       Opened1 = Form11->FontComboBox1->FontName();
+                       Opened2 = Form11->FontComboBox2->FontName();
+                       Form11->FontComboBox1->SetFontName("Arial");
+                       ClickControl(Form11->Button2, 10, 10);
+                       ClickControl(Form11->Button3, 10, 10);
+                       return true;
+                   });
+        EXPECT_EQ(Opened1, "Courier New");
+        EXPECT_EQ(Opened2, ToDoFont == "Times New Roman" ? ToDoFont : "");
+        TIniFile Ini(SettingsFileName);
+        EXPECT_EQ(Ini.ReadString("Editor", "MainFont", ""), "Arial");
+        EXPECT_EQ(Ini.ReadString("Editor", "ToDoFont", ""), ToDoFont);
+    }
+}
+
 // ---- Find window and viewer -------------------------------------------------------------------------
 
 class FindAndView : public ToolWindows {
