@@ -90,7 +90,8 @@ std::string Joined(const std::vector<std::string>& Lines)
     return S;
 }
 
-// Each template replaces unsaved text without asking; saved, the pane gives exactly these bytes.
+// Each template replaces an unchanged document without asking; saved, the pane gives exactly
+// these bytes.
 TEST_F(ToolWindows, TemplatesReplaceTheDocumentByteForByte)
 {
     struct TCase {
@@ -421,6 +422,34 @@ TEST_F(FindAndView, OpenFileWithTamselPutsThePageIntoTheEditor)
     EXPECT_FALSE(Form3->Visible());
     EXPECT_EQ(Form1->main->Text(), ReadFileBytes(Site + "/left.htm"));
     EXPECT_EQ(Form1->StatusBar1->SimpleText(), Status);
+}
+
+// A changed document is asked about before the page replaces it: Cancel keeps the document and
+// both windows up, No lets the page in.
+TEST_F(FindAndView, OpenFileWithTamselAsksAboutAChangedDocument)
+{
+    Form1->main->SetFocus();
+    PressKey('X', "x");
+    const std::string Typed = Form1->main->Text();
+    bool BothUp = false;
+    InFindWindow([&] {
+        Form3->FileListBox1->SetFileName(Site + "/left.htm");
+        InViewer([&] {
+            Fixture.Dialogs.ExpectMessageBox(IDCANCEL, "Do you wish to save the changes made?");
+            Item(Form4, "OpenFileWithTamselPro1")->Click();
+            BothUp = Form4->Visible() && Form3->Visible();
+            Fixture.Dialogs.ExpectMessageBox(IDNO, "Do you wish to save the changes made?");
+            Item(Form4, "OpenFileWithTamselPro1")->Click();
+        });
+    });
+    EXPECT_TRUE(BothUp);
+    EXPECT_EQ(Fixture.Dialogs.Pending(), 0u);
+    ASSERT_EQ(Fixture.Dialogs.Records().size(), 2u);
+    EXPECT_EQ(Fixture.Dialogs.Records()[0].Caption, "Save Changes to File?");
+    EXPECT_NE(Typed, ReadFileBytes(Site + "/left.htm"));
+    EXPECT_EQ(Form1->main->Text(), ReadFileBytes(Site + "/left.htm"));
+    EXPECT_FALSE(Form1->main->Modified());
+    EXPECT_FALSE(Form3->Visible());
 }
 
 // With no file chosen the viewer shows nothing new, says nothing, and Open keeps the document.
