@@ -120,7 +120,7 @@ void TForm1::SaveFileAs()
 
 void TForm1::TestFile()
 {
-    main->Lines()->SaveToFile(TestFileName);
+    main->Lines()->SaveToScratchFile(TestFileName);
     ShellExecute(Handle(), "open", TestFileName, nullptr, nullptr, SW_SHOWNORMAL);
 }
 

@@ -621,34 +621,48 @@ std::string LoadFileBytes(const std::string& FileName)
     return bytes;
 }
 
-bool WriteFileAtomic(const std::string& FileName, const std::string& Bytes, std::string* Error)
+namespace {
+
+// Writes Bytes through a replacement Begin has started, and puts them in place.
+bool WriteThrough(TReplacement& R, bool Begun, const std::string& Bytes, std::string* Error)
 {
-    TReplacement r;
-    auto fail = [&] {
-        const int e = errno;
+    auto fail = [&](int e, const std::string& Why) {
+        R.Abandon();
         if (Error)
-            *Error = r.Why();
+            *Error = Why;
         errno = e;
         return false;
     };
-    if (!r.Begin(MapWritePath(FileName)))
-        return fail();
+    if (!Begun)
+        return fail(errno, R.Why());
     std::size_t done = 0;
     while (done < Bytes.size()) {
-        const ssize_t w = write(r.Handle(), Bytes.data() + done, Bytes.size() - done);
+        const ssize_t w = write(R.Handle(), Bytes.data() + done, Bytes.size() - done);
         if (w < 0 && errno == EINTR)
             continue;
         if (w <= 0) {
             const int e = w < 0 ? errno : ENOSPC;
-            r.Abandon();
-            if (Error)
-                *Error = FileErrorText(e);
-            errno = e;
-            return false;
+            return fail(e, FileErrorText(e));
         }
         done += static_cast<std::size_t>(w);
     }
-    if (!r.Commit())
-        return fail();
+    if (!R.Commit())
+        return fail(errno, R.Why());
     return true;
+}
+
+} // namespace
+
+bool WriteFileAtomic(const std::string& FileName, const std::string& Bytes, std::string* Error)
+{
+    TReplacement r;
+    const bool begun = r.Begin(MapWritePath(FileName));
+    return WriteThrough(r, begun, Bytes, Error);
+}
+
+bool WriteScratchFile(const std::string& FileName, const std::string& Bytes, std::string* Error)
+{
+    TReplacement r;
+    const bool begun = r.BeginScratch(MapWritePath(FileName));
+    return WriteThrough(r, begun, Bytes, Error);
 }
