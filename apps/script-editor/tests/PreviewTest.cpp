@@ -116,9 +116,12 @@ TEST_F(PreviewTest, TheDefaultBrowserOpensThePreviewFileFromButtonAndMenu)
 {
     const std::string Dir = MakeTempDir("w");
     Document(Dir + "/p.js", "alert(1);");
-    Fixture.Recorder.Result = 2; // not examined: no box
+    Fixture.Recorder.Result = 2; // the desktop opened nothing: the shell says so
+    for (int I = 0; I < 2; ++I)
+        Fixture.Dialogs.ExpectMessageBox(IDOK, "Cannot find \"" + Dir + "/temp.html\".");
     Fire("ToolbarButton21");
     Fire("PreviewinDefaultBrowser1");
+    EXPECT_EQ(Fixture.Dialogs.Pending(), 0u);
     const auto Opened = Calls(TSystemCall::ShellExecute);
     ASSERT_EQ(Opened.size(), 2u);
     for (const TSystemCall& Call : Opened) {
