@@ -214,8 +214,11 @@ void RunExitProcs();
 // The program's name: the executable's file name unless a program sets it at start-up.
 void SetProgramName(const std::string& Name);
 std::string ProgramName();
-// $XDG_CONFIG_HOME/<program> (default ~/.config/<program>), without a trailing separator; created
-// when it does not exist yet. It stands in for the Windows directory.
+// $XDG_CONFIG_HOME/<program> (default ~/.config/<program>, with the home the account database
+// gives when $HOME is not set), without a trailing separator; created, open to this user only,
+// when it does not exist yet. A folder another user owns or can write (or one inside such a
+// folder) is never used: then the account's home is, and failing that a private folder for this
+// run, with a line on the error output saying so. It stands in for the Windows directory.
 std::string SettingsDir();
 std::string GetWindowsDirectory();
 UINT GetWindowsDirectory(char* Buffer, UINT Size); // the Win32 form: length, or the size needed
