@@ -150,7 +150,7 @@ bool TForm1::SaveToChosenFile()
 
 void TForm1::TestFile()
 {
-    main->Lines()->SaveToFile(TestFileName);
+    main->Lines()->SaveToScratchFile(TestFileName);
     ShellExecute(Handle(), "open", TestFileName, nullptr, nullptr, SW_SHOWNORMAL);
 }
 

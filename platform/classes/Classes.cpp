@@ -682,6 +682,13 @@ void TStrings::SaveToFile(const std::string& FileName) const
     SaveTextFile(FileName, Text(), FileFormat);
 }
 
+void TStrings::SaveToScratchFile(const std::string& FileName) const
+{
+    std::string Why;
+    if (!WriteScratchFile(FileName, EncodeText(Text(), FileFormat), &Why))
+        throw EFCreateError("Cannot create file \"" + FileName + "\". " + Why);
+}
+
 void TStrings::LoadFromStream(TStream* Stream)
 {
     TTextFormat Format;

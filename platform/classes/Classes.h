@@ -345,6 +345,9 @@ public:
     // loaded saves UTF-8 with CR LF. Raise EFOpenError / EFCreateError.
     void LoadFromFile(const std::string& FileName);
     void SaveToFile(const std::string& FileName) const;
+    // SaveToFile for a file the program owns at a fixed name (a preview copy): what stands at that
+    // name, a link or another file, is replaced rather than written into (WriteScratchFile).
+    void SaveToScratchFile(const std::string& FileName) const;
     // The same from the current position to the end of Stream, and into Stream.
     void LoadFromStream(TStream* Stream);
     void SaveToStream(TStream* Stream) const;

@@ -15,6 +15,7 @@
 #include "platform/rtl/IniFiles.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/testing/AppTesting.h"
+#include "platform/testing/CurrentDir.h"
 #include "platform/testing/TestSupport.h"
 #include "platform/testing/WinTesting.h"
 
@@ -389,6 +390,20 @@ TEST_F(MainWindow, TestWritesTestHtmlAndOpensItWithTheShell)
     EXPECT_EQ(Call.Kind, TSystemCall::ShellExecute);
     EXPECT_EQ(Call.Operation, "open");
     EXPECT_EQ(ExtractFileName(Call.File), "test.html");
+}
+
+// A test.html that is a link to another file is replaced, never written through.
+TEST_F(MainWindow, TestReplacesALinkAtTestHtml)
+{
+    ShowMain();
+    WriteFileBytes(Path("precious.html"), "precious");
+    ASSERT_EQ(symlink(Path("precious.html").c_str(), Path("test.html").c_str()), 0);
+    TCurrentDirScope InDir(Dir);
+    Form1->main->SetText("<P>preview</P>");
+    Form1->Test1Click(nullptr);
+    EXPECT_EQ(ReadFileBytes(Path("precious.html")), "precious");
+    EXPECT_FALSE(std::filesystem::is_symlink(Path("test.html")));
+    EXPECT_EQ(ReadFileBytes(Path("test.html")), "<P>preview</P>");
 }
 
 TEST_F(MainWindow, ToDoListSavesAndOpensAgain)

@@ -1,4 +1,5 @@
 #include "platform/app/Application.h"
+#include "platform/app/SessionEnd.h"
 #include "platform/classes/FormReader.h"
 #include "platform/classes/TypInfo.h"
 #include "platform/controls/StdCtrls.h"
@@ -1566,4 +1567,28 @@ TEST_F(ApplicationTest, LogoutAsksTheMainFormsCloseQuery)
 
     EXPECT_TRUE(App->EndSession(false));
     EXPECT_EQ(Asked.size(), 2u);
+}
+
+// The save phase of a logout asks as Exit does, but the program runs on, since another program may
+// still cancel the logout; only the end of the session ends it, without asking again.
+TEST_F(ApplicationTest, LogoutEndsTheProgramOnlyWhenTheSessionEnds)
+{
+    TForm* Main = nullptr;
+    App->CreateForm(&Main);
+    Main->Show();
+    ProcessMessages();
+    int Asked = 0;
+    Main->OnCloseQuery = [&](TObject*, bool& CanClose) {
+        ++Asked;
+        CanClose = true;
+    };
+    EXPECT_TRUE(App->QueryEndSession(true));
+    ProcessMessages();
+    EXPECT_EQ(Asked, 1);
+    EXPECT_FALSE(App->Terminated());
+    EXPECT_TRUE(Main->Visible());
+
+    SimulateSessionEnd();
+    EXPECT_TRUE(App->Terminated());
+    EXPECT_EQ(Asked, 1);
 }
