@@ -677,6 +677,41 @@ TEST_F(WendleTest, WindowCommandsArrangeAndCloseDocuments)
     EXPECT_FALSE(IsOpen(Active));
 }
 
+TEST_F(WendleTest, AMaximisedDocumentsCaptionShowsInTheFramesTitle)
+{
+    auto Title = [&] { return GetWindowTextString(Frame->Handle()); };
+    const std::string APath = MakeFile("a.js", "a\r\n");
+    TMDIChild* A = Open(APath);
+    EXPECT_EQ(Title(), "Orvane Wendle");
+    SendMessage(A->Handle(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+    ProcessMessages();
+    ASSERT_EQ(A->WindowState(), wsMaximized);
+    EXPECT_EQ(Title(), "Orvane Wendle - [" + APath + "]");
+    EXPECT_EQ(Frame->Caption(), "Orvane Wendle");
+    // A new document takes the maximised state over, and Save As renames it.
+    TMDIChild* Doc = NewUntitled();
+    EXPECT_EQ(Title(), "Orvane Wendle - [Untitled]");
+    Type(Doc, 'x');
+    const std::string Target = Dir + "/saved.js";
+    Fixture.Dialogs.ExpectSaveFile(Target);
+    Frame->FileSaveAsItemClick(Frame);
+    EXPECT_EQ(Title(), "Orvane Wendle - [" + Target + "]");
+    // Restored, then the last maximised one closed: the frame's own title again.
+    SendMessage(Doc->Handle(), WM_SYSCOMMAND, SC_RESTORE, 0);
+    ProcessMessages();
+    EXPECT_EQ(Title(), "Orvane Wendle");
+    SendMessage(Doc->Handle(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+    ProcessMessages();
+    while (TMDIChild* Child = Frame->ActiveDocument()) {
+        Child->ColorMemo1->SetModified(false);
+        Child->Close();
+        ProcessMessages();
+    }
+    EXPECT_EQ(Frame->MDIChildCount(), 0);
+    EXPECT_EQ(Title(), "Orvane Wendle");
+    Fixture.Dialogs.VerifyAllUsed();
+}
+
 TEST_F(WendleTest, ShownToolWindowFloatsAboveTheDocuments)
 {
     TMDIChild* A = Open(MakeFile("a.js", "function a()\r\n{\r\n  alert('a');\r\n}\r\n"));
