@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -597,6 +598,50 @@ TEST_F(WendleTest, SaveAndSaveAsFollowTheCaption)
     EXPECT_EQ(ReadFileBytes(Target), "ba");
     EXPECT_TRUE(Doc->ColorMemo1->Modified());
     Fixture.Dialogs.VerifyAllUsed();
+}
+
+TEST_F(WendleTest, TheEndOfADocumentIsSavedAsItIsTyped)
+{
+    // Keys at the end of the document, then Ctrl+S.
+    auto TypeAtTheEndAndSave = [&](TMDIChild* Doc, const std::function<void()>& Keys) {
+        Doc->ColorMemo1->SetFocus();
+        PressShortCut(VK_END, {ssCtrl});
+        Keys();
+        PressShortCut('S', {ssCtrl});
+        ProcessMessages();
+    };
+    const auto Return = [] { PressKey(VK_RETURN, "\r"); };
+    struct {
+        const char* What;
+        std::string File;
+        std::function<void()> Keys;
+        std::string Saved;
+    } const Cases[] = {
+        {"unchanged", "abc", [] {}, "abc"},
+        {"unchanged, with a final break", "abc\r\n", [] {}, "abc\r\n"},
+        {"Return", "abc", Return, "abc\r\n"},
+        {"Return twice", "abc", [&] { Return(), Return(); }, "abc\r\n\r\n"},
+        {"a block pasted", "abc",
+         [] {
+             Clipboard()->SetAsText("\r\nfunction f()\r\n{\r\n}\r\n");
+             PressShortCut('V', {ssCtrl});
+         },
+         "abc\r\nfunction f()\r\n{\r\n}\r\n"},
+        {"LF lines", "a\nb", Return, "a\nb\n"},
+        // Each line keeps its own break; a line added takes the break of the line above it.
+        {"mixed breaks, unchanged", "a\r\nb\nc\r\n", [] {}, "a\r\nb\nc\r\n"},
+        {"mixed breaks, a line added", "a\r\nb\nc\r\n", [] { PressKey('D', "d"); }, "a\r\nb\nc\r\nd"},
+    };
+    for (const auto& C : Cases) {
+        const std::string Path = MakeFile("end.js", C.File);
+        TMDIChild* Doc = Open(Path);
+        ASSERT_NE(Doc, nullptr) << C.What;
+        TypeAtTheEndAndSave(Doc, C.Keys);
+        EXPECT_EQ(ReadFileBytes(Path), C.Saved) << C.What;
+        Doc->ColorMemo1->SetModified(false);
+        Doc->Close();
+        ProcessMessages();
+    }
 }
 
 TEST_F(WendleTest, FailedSaveKeepsCaptionAndText)
