@@ -76,6 +76,7 @@ public:
     TPopupMenu* random = nullptr;
 
     void FormActivate(TObject* Sender);
+    void FormCloseQuery(TObject* Sender, bool& CanClose);
     void FormClose(TObject* Sender, TCloseAction& Action);
     void SpeedButton1Click(TObject* Sender);
     void SpeedButton2Click(TObject* Sender);
@@ -93,6 +94,7 @@ public:
     void AdSpeedButton6Click(TObject* Sender);
     void AdSpeedButton7Click(TObject* Sender);
     void New1Click(TObject* Sender);
+    void Open1Click(TObject* Sender);
     void Save1Click(TObject* Sender);
     void SaveAs1Click(TObject* Sender);
     void Print1Click(TObject* Sender);
@@ -176,6 +178,15 @@ public:
     void TypeWriterStatusScroller2Click(TObject* Sender);
     void RandomQuote2Click(TObject* Sender);
     void RandomStatusBar2Click(TObject* Sender);
+    void Exit1Click(TObject* Sender);
+
+    // Before the document pane's text is dropped (closing, opening, a new file): when it changed
+    // since it was last loaded, saved or created, asks whether to save it. True when the caller
+    // may go on: the text was saved, or the user chose to drop it. A save that fails raises its
+    // error.
+    bool QuerySaveChanges();
+    // Loads a file into the document pane as an unchanged document.
+    void LoadDocument(const std::string& FileName);
 
     // The web addresses of the Help menu.
     static const char* const TamselSite;
@@ -185,8 +196,10 @@ public:
 
 private:
     void OpenFile();
-    void SaveFile();
-    void SaveFileAs();
+    // Both true when the document was written.
+    bool SaveFile();
+    bool SaveFileAs();
+    bool SaveToChosenFile();
     void PrintFile();
     void TestFile();
     void OpenWebAddress(const char* Address);

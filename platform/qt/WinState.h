@@ -169,6 +169,7 @@ struct TRawInput {
     LPARAM KeyData = 0;    // keyboard
     int WheelDelta = 0;
     std::u32string Text; // characters a key press gives
+    bool Repeat = false; // a press the keyboard repeats because the key is held down
     DWORD Time = 0;
     DWORD NativeId = 0; // a clone of the Qt event kept for replay to an attached widget
     bool Converted = false;
@@ -176,6 +177,9 @@ struct TRawInput {
     MSG Msg;
 };
 void QueueInput(TRawInput Input);
+// Drops the release of the key Vk when it is the last key input queued and still unread: the
+// press that followed showed it was the keyboard repeating the key.
+void WithdrawKeyRelease(int Vk);
 DWORD ClockNow();
 void NoteAsyncKey(int VirtKey, bool Down);
 void SetMousePosition(POINT P);

@@ -29,6 +29,10 @@ bool SimulateWheel(HWND Wnd, int X, int Y, int Delta);
 bool SimulateKey(UINT Message, int VirtKey, const std::string& Text = std::string());
 // Key down and key up.
 bool SimulateKeyPress(int VirtKey, const std::string& Text = std::string());
+// One repeat of a held key as the window system gives it: a release and a press at the same
+// moment, marked as the keyboard's repeat when Marked (the toolkit marks the pair only when it
+// reads both events at once; otherwise only their common time tells).
+bool SimulateKeyRepeat(int VirtKey, const std::string& Text = std::string(), bool Marked = true);
 // A key that goes down or up (WM_KEYDOWN, WM_KEYUP) while a loop of another owner has the
 // keyboard, such as a menu's or a box's: the program's queue never hears it, but the desktop's
 // modifiers follow it (the desktop's keys start as the keys sent here and through SimulateKey).
