@@ -57,6 +57,12 @@ std::string StatusFileName(const std::string& FileName)
     return ExtractFileName(FileName);
 }
 
+void TForm1::Loaded()
+{
+    TForm::Loaded();
+    static_cast<TMemoStrings*>(main->Lines())->WholeLines = true;
+}
+
 // ---- Activation and close -------------------------------------------------------------------
 
 // The settings are read afresh at every activation, so what the options window saved shows as

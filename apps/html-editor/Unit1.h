@@ -33,6 +33,8 @@ extern TPrintDeviceAssign AssignPrintDevice;
 class TForm1 : public TForm {
 public:
     using TForm::TForm;
+    // The document pane writes whole lines: the last line of a new document ends in CR LF too.
+    void Loaded() override;
 
     TPanel* Panel1 = nullptr;
     TSpeedButton* SpeedButton1 = nullptr;

@@ -360,6 +360,9 @@ protected:
     void AssignTo(TPersistent* Dest) override;
     // Called with true by the first BeginUpdate and with false by the last EndUpdate.
     virtual void SetUpdateState(bool Updating) { (void)Updating; }
+    // What SaveToFile and SaveToStream write: the text, every line ending in CR LF, and the format
+    // to write it in (FileFormat; its FinalLineBreak false drops the break after the last line).
+    virtual std::string TextToSave(TTextFormat& Format) const;
     [[noreturn]] static void Error(const std::string& Msg, int Data);
 
 private:

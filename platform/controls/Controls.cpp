@@ -1417,8 +1417,12 @@ void TWinControl::RemoveControl(TControl* AControl)
     if (TCustomForm* Form = GetParentForm(this))
         Form->ControlRemoving(AControl);
     Perform(CM_CONTROLLISTCHANGE, reinterpret_cast<WPARAM>(AControl), 0);
-    if (std::find(FControls.begin(), FControls.end(), AControl) != FControls.end())
-        AControl->Invalidate();
+    // What lay under a windowless control shows again: erased even where an opaque one spared it.
+    if (std::find(FControls.begin(), FControls.end(), AControl) != FControls.end() && HandleAllocated() &&
+        (AControl->FVisible || ComponentState().Contains(csDesigning))) {
+        RECT R = AControl->BoundsRect();
+        InvalidateRect(FHandle, &R, !ControlStyle.Contains(csOpaque));
+    }
     // By address: a control being destroyed may no longer know its own class.
     FWinControls.erase(std::remove(FWinControls.begin(), FWinControls.end(), static_cast<void*>(AControl)),
                        FWinControls.end());

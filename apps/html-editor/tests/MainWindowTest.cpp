@@ -355,19 +355,20 @@ TEST_F(MainWindow, SaveAsAlwaysAsksAndPrintSetupShowsTheSetupDialog)
     Form1->SaveDialog1->FileName = Path("first.html");
     Form1->Save1Click(nullptr);
     EXPECT_TRUE(Fixture.Dialogs.Records().empty());
-    EXPECT_EQ(ReadFileBytes(Path("first.html")), "<HR>");
+    // A new document: its last line ends in CR LF as every line does.
+    EXPECT_EQ(ReadFileBytes(Path("first.html")), "<HR>\r\n");
     Form1->SaveDialog1->FileName = Path("first.html");
     Fixture.Dialogs.ExpectSaveFile(Path("second.html"));
     Form1->SaveAs1Click(nullptr);
     ASSERT_EQ(Fixture.Dialogs.Records().size(), 1u);
-    EXPECT_EQ(ReadFileBytes(Path("second.html")), "<HR>");
+    EXPECT_EQ(ReadFileBytes(Path("second.html")), "<HR>\r\n");
     EXPECT_EQ(Form1->StatusBar1->SimpleText(), "File second.html open.");
     EXPECT_TRUE(Form1->SaveDialog1->FileName.empty());
     // Cancelled, Save As writes nothing.
     Fixture.Dialogs.ExpectSaveFile("");
     Form1->main->SetText("<BR>");
     Form1->SaveAs1Click(nullptr);
-    EXPECT_EQ(ReadFileBytes(Path("second.html")), "<HR>");
+    EXPECT_EQ(ReadFileBytes(Path("second.html")), "<HR>\r\n");
 
     Fixture.Dialogs.ExpectPrinterSetup(false);
     FindItem(Form1, "PrintSetup1")->Click();
@@ -384,7 +385,7 @@ TEST_F(MainWindow, TestWritesTestHtmlAndOpensItWithTheShell)
     Form1->Test1Click(nullptr);
     const std::string Written = ReadFileBytes(Path("test.html"));
     ASSERT_EQ(chdir(Old.c_str()), 0);
-    EXPECT_EQ(Written, "<HTML><BODY>preview</BODY></HTML>");
+    EXPECT_EQ(Written, "<HTML><BODY>preview</BODY></HTML>\r\n");
     ASSERT_EQ(Fixture.Recorder.Calls().size(), 1u);
     const TSystemCall& Call = Fixture.Recorder.Calls()[0];
     EXPECT_EQ(Call.Kind, TSystemCall::ShellExecute);
