@@ -1156,7 +1156,7 @@ void TGIFImage::Draw(TCanvas* Canvas, TSectionList* Document, TCell* Cell, int X
     TState* State = Surfaces();
     const RECT& E = FShared->Extent;
     // Only the pixels that show the frames need the composite.
-    const RECT Shown = State ? DestOf(E, FWidth, FHeight, X, Y, W, H) : RECT{};
+    const RECT FramesAt = State ? DestOf(E, FWidth, FHeight, X, Y, W, H) : RECT{};
     auto Stretch = [&](HDC Target, HDC Source, DWORD Rop) {
         StretchBlt(Target, X, Y, W, H, Source, -E.left, -E.top, FWidth, FHeight, Rop);
     };
@@ -1164,42 +1164,42 @@ void TGIFImage::Draw(TCanvas* Canvas, TSectionList* Document, TCell* Cell, int X
     if (!First->IsTransparent || !FTransparent) {
         if (State) {
             TClipScope Keep(DC);
-            IntersectClipRect(DC, Shown.left, Shown.top, Shown.right, Shown.bottom);
+            IntersectClipRect(DC, FramesAt.left, FramesAt.top, FramesAt.right, FramesAt.bottom);
             Stretch(DC, State->Composite->DC, SRCCOPY);
         }
         // Beside the frames the picture is black, as an empty composite is.
         TClipScope Keep(DC);
         if (State)
-            ExcludeClipRect(DC, Shown.left, Shown.top, Shown.right, Shown.bottom);
+            ExcludeClipRect(DC, FramesAt.left, FramesAt.top, FramesAt.right, FramesAt.bottom);
         PatBlt(DC, X, Y, W, H, BLACKNESS);
         return;
     }
     if (First->Disposal <= 1) {
-        DrawOverBackground(DC, Shown, Seen, Document, Cell, X, Y, W, H);
+        DrawOverBackground(DC, FramesAt, Seen, Document, Cell, X, Y, W, H);
         return;
     }
     if (!State)
         return;
     TClipScope Keep(DC);
-    IntersectClipRect(DC, Shown.left, Shown.top, Shown.right, Shown.bottom);
+    IntersectClipRect(DC, FramesAt.left, FramesAt.top, FramesAt.right, FramesAt.bottom);
     Stretch(DC, State->Composite->DC, SRCINVERT);
     Stretch(DC, State->Mask->DC, SRCAND);
     Stretch(DC, State->Composite->DC, SRCPAINT);
 }
 
-void TGIFImage::DrawOverBackground(HDC DC, const RECT& Shown, const RECT& Seen, TSectionList* Document,
+void TGIFImage::DrawOverBackground(HDC DC, const RECT& FramesAt, const RECT& Seen, TSectionList* Document,
                                    TCell* Cell, int X, int Y, int W, int H)
 {
     const RECT Picture{X, Y, X + W, Y + H};
-    if (!SameRect(Shown, Picture)) {
+    if (!SameRect(FramesAt, Picture)) {
         // Beside the frames the background shows.
         TClipScope Keep(DC);
         IntersectClipRect(DC, X, Y, X + W, Y + H);
-        if (!IsEmpty(Shown))
-            ExcludeClipRect(DC, Shown.left, Shown.top, Shown.right, Shown.bottom);
+        if (!IsEmpty(FramesAt))
+            ExcludeClipRect(DC, FramesAt.left, FramesAt.top, FramesAt.right, FramesAt.bottom);
         PaintBackground(DC, Picture, 0, 0, Document, Cell);
     }
-    const RECT Part = Meet(Shown, Seen);
+    const RECT Part = Meet(FramesAt, Seen);
     if (!FState || IsEmpty(Part))
         return;
     // The background is kept under the part that shows the frames and can be seen, and rebuilt

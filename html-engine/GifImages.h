@@ -187,8 +187,8 @@ private:
     RECT StepState(TState& State, int From, int To, bool Measure);
     void ComposeFrame(TState& State, int Index);
     void DisposeFrame(TState& State, int Index);
-    void DrawOverBackground(HDC DC, const RECT& Shown, const RECT& Seen, TSectionList* Document, TCell* Cell,
-                            int X, int Y, int W, int H);
+    void DrawOverBackground(HDC DC, const RECT& FramesAt, const RECT& Seen, TSectionList* Document,
+                            TCell* Cell, int X, int Y, int W, int H);
     void PaintBackground(HDC Target, const RECT& Area, int OrgX, int OrgY, TSectionList* Document,
                          TCell* Cell);
     DWORD DelayOf(int Index) const;
