@@ -149,6 +149,10 @@ int QtKeyOf(int Vk)
 
 struct TEditState {
     HWND Wnd = nullptr;
+    // The view sits in a shown, off-screen window of one pixel: Qt keeps a picture of that
+    // window, not of the view, which is only drawn on request (Render) and may be far larger
+    // than the screen. Declared first, it goes after the view.
+    std::unique_ptr<QWidget> Host;
     std::unique_ptr<TEditView> View;
     QTextDocument* Doc = nullptr;
     TEditLayout* Layout = nullptr;
@@ -789,7 +793,19 @@ void Render(TEditState* S, HDC DC)
     if (S->View->palette() != Pal)
         S->View->setPalette(Pal);
 
-    QImage Tmp(W, H, QImage::Format_RGB32);
+    // Only the part the DC can touch is rendered: a box many times the size of the screen
+    // costs what it shows.
+    POINT Vp{};
+    GetViewportOrgEx(DC, &Vp);
+    const QPoint At = gdi::OriginOf(DC) + QPoint(Vp.x, Vp.y);
+    QRegion Clip = gdi::VisibleRegionOf(DC);
+    const QRect Part =
+        Clip.isEmpty() ? QRect(0, 0, W, H) : Clip.boundingRect().translated(-At) & QRect(0, 0, W, H);
+    if (Part.isEmpty()) {
+        S->Painting = false;
+        return;
+    }
+    QImage Tmp(Part.size(), QImage::Format_RGB32);
     Tmp.fill(Back);
     if (S->PasswordChar) {
         QPainter P(&Tmp);
@@ -799,21 +815,18 @@ void Render(TEditState* S, HDC DC)
         int N = static_cast<int>(S->View->toPlainText().toUcs4().size());
         QString Mask(N, QChar(static_cast<char16_t>(S->PasswordChar)));
         QFontMetricsF M(S->View->font());
-        P.drawText(QPointF(R.left + S->View->contentOffset().x(), R.top + M.ascent()), Mask);
+        P.drawText(QPointF(R.left + S->View->contentOffset().x(), R.top + M.ascent()) - Part.topLeft(), Mask);
     } else {
         S->View->Rendering = true;
-        S->View->render(&Tmp, QPoint(), QRegion(0, 0, W, H), QWidget::DrawChildren);
+        S->View->render(&Tmp, QPoint(), QRegion(Part), QWidget::DrawChildren);
         S->View->Rendering = false;
     }
     S->Painting = false;
 
-    POINT Vp{};
-    GetViewportOrgEx(DC, &Vp);
     QPainter P(Img);
-    QRegion Clip = gdi::VisibleRegionOf(DC);
     if (!Clip.isEmpty())
         P.setClipRegion(Clip);
-    P.drawImage(gdi::OriginOf(DC) + QPoint(Vp.x, Vp.y), Tmp);
+    P.drawImage(At + Part.topLeft(), Tmp);
 }
 
 void ScrollLines(TEditState* S, int Lines)
@@ -930,8 +943,15 @@ TEditState* CreateState(HWND Wnd)
     std::erase_if(Edits(), [](const auto& E) { return !IsWindow(E.first); });
     auto S = std::make_unique<TEditState>();
     S->Wnd = Wnd;
+    S->Host = std::make_unique<QWidget>();
+    S->Host->setAttribute(Qt::WA_DontShowOnScreen);
+    S->Host->setAttribute(Qt::WA_ShowWithoutActivating);
+    S->Host->setAttribute(Qt::WA_QuitOnClose, false);
+    S->Host->resize(1, 1);
+    S->Host->show();
     S->View = std::make_unique<TEditView>();
     TEditView* V = S->View.get();
+    V->setParent(S->Host.get());
     auto* Doc = new QTextDocument(V);
     S->Layout = new TEditLayout(Doc);
     Doc->setDocumentLayout(S->Layout);

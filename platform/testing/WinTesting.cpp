@@ -256,6 +256,21 @@ bool DesktopOverlayShown()
     return DesktopOverlayVisible();
 }
 
+std::int64_t WindowImageBytes()
+{
+    std::int64_t Bytes = 0;
+    auto Add = [&Bytes](auto& Self, HWND Wnd) -> void {
+        if (TWindow* W = Find(Wnd)) {
+            Bytes += W->Surface.sizeInBytes();
+            for (HWND K : W->Children)
+                Self(Self, K);
+        }
+    };
+    for (HWND T : TopLevels())
+        Add(Add, T);
+    return Bytes;
+}
+
 void ResetWindowModel()
 {
     for (int Round = 0; Round < 4; ++Round) {

@@ -6,6 +6,7 @@
 #include "platform/graphics/ImageCodecs.h"
 #include "platform/win/WinUser.h"
 
+#include <cstdint>
 #include <string>
 
 // Delivers a Qt mouse event to the host of Wnd's top-level window (or to the attached widget
@@ -44,6 +45,8 @@ int ProcessPendingMessages();
 
 // The window as shown (pending paints run first), top row first, 0xFFRRGGBB pixels.
 TDibImage CaptureWindowImage(HWND Wnd, bool ClientOnly = false);
+// The bytes of the pictures windows keep of themselves now, all windows together.
+std::int64_t WindowImageBytes();
 // The desktop overlay (XOR drag frames); black where nothing is drawn.
 TDibImage CaptureDesktopOverlay();
 // Whether the overlay window is on screen (it is only while something is drawn on it).
