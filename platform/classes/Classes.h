@@ -123,7 +123,7 @@ protected:
 // ---------------------------------------------------------------------------------------------
 // An event is a closure whose first argument is the sender. Typed events follow the same shape,
 // e.g. using THotSpotClickEvent = std::function<void(TObject* Sender, const std::string& SRC)>;
-// results travel back through reference arguments, as the var arguments of the originals do.
+// a handler that answers (CanClose, Action ...) does so through a reference argument.
 using TNotifyEvent = std::function<void(TObject* Sender)>;
 
 // Horizontal alignment of a caption or text inside its control.

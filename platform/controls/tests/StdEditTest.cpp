@@ -309,8 +309,9 @@ TEST_F(StdEditTest, ScrollMessagesMoveTheView)
     };
     for (const TCase& C : Cases) {
         Send(M, C.Msg, C.W);
-        if (C.FirstLine >= 0)
+        if (C.FirstLine >= 0) {
             EXPECT_EQ(Send(M, EM_GETFIRSTVISIBLELINE), C.FirstLine) << C.W;
+        }
         EXPECT_EQ(GetScrollPos(M->Handle(), SB_VERT), Send(M, EM_GETFIRSTVISIBLELINE));
     }
     EXPECT_GT(Send(M, EM_GETFIRSTVISIBLELINE), 1); // a page is more than a line
@@ -946,8 +947,9 @@ TEST_F(StdEditTest, AMemoFarLargerThanItsFormKeepsPicturesOfWhatShows)
     const std::int64_t FormPixels = 400 * 300;
     EXPECT_LE(WindowImageBytes(), 3 * 4 * FormPixels);
     for (QWidget* W : QApplication::topLevelWidgets())
-        if (QBackingStore* Store = W->backingStore())
+        if (QBackingStore* Store = W->backingStore()) {
             EXPECT_LE(std::int64_t(Store->size().width()) * Store->size().height(), FormPixels);
+        }
     const TDibImage Shot = CaptureWindowImage(Form->Handle(), true);
     int Ink = 0;
     for (int Y = 12; Y < 40; ++Y)
