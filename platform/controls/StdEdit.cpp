@@ -165,6 +165,11 @@ struct TEditState {
     // Byte offset of each line's start; the last entry is the text length.
     mutable std::vector<int> Starts;
     mutable bool MapValid = false;
+    // The whole text as the window gives it, made when first asked for and kept until the text
+    // changes: a caller that reads it again and again (a search stepping through the text)
+    // pays for one copy each time, not for a walk over every line.
+    mutable std::string Flat;
+    mutable bool FlatValid = false;
     // Offsets and x positions along long lines.
     std::unique_ptr<TEditLines> Lines;
     SCROLLINFO LastV{}, LastH{};
@@ -183,51 +188,85 @@ struct TEditState {
     {
         if (MapValid)
             return;
+        // From the whole text in one piece: asking each block for its text costs a copy each.
         Starts.clear();
+        const QString Raw = Doc->toRawText();
+        Starts.reserve(static_cast<std::size_t>(Doc->blockCount()) + 1);
+        Starts.push_back(0);
         int At = 0;
-        for (QTextBlock B = Doc->begin(); B.isValid(); B = B.next()) {
-            Starts.push_back(At);
-            const QString T = B.text();
-            At += Utf8Length(T, static_cast<int>(T.size())) + 2;
+        for (const QChar C : Raw) {
+            const char16_t U = C.unicode();
+            if (U == QChar::ParagraphSeparator) {
+                At += 2;
+                Starts.push_back(At);
+            } else {
+                At += U < 0x80                    ? 1
+                      : U < 0x800                 ? 2
+                      : QChar::isHighSurrogate(U) ? 4
+                      : QChar::isLowSurrogate(U)  ? 0
+                                                  : 3;
+            }
         }
-        if (Starts.empty())
-            Starts.push_back(0);
-        Starts.push_back(std::max(0, At - 2));
+        Starts.push_back(At);
         MapValid = true;
     }
-    // After an edit inside one block the map is mended (that block's length, the starts after
-    // it); anything else builds it again. Rebuilding reads every block's text, which costs a long
-    // text far more than the keystroke that changed one line.
+    // After an edit the map is mended: the lengths of the lines the edit touched, the starts
+    // after them. Building it again reads the whole text, which costs a long text far more than
+    // the keystroke or the line break that changed it.
     void ContentsChanged(int Pos, int Removed, int Added) const
     {
+        FlatValid = false;
+        std::string().swap(Flat);
         const bool Consistent = Lines->Changed(Pos, Removed, Added);
         Lines->KeepShapes(Pos, Added);
         if (!MapValid)
             return;
-        const int Blocks = Doc->blockCount();
         const QTextBlock B = Doc->findBlock(Pos);
-        // Nothing added across a break and as many blocks as before: nothing removed across one.
-        if (!B.isValid() || static_cast<std::size_t>(Blocks) + 1 != Starts.size() ||
-            Doc->findBlock(Pos + Added) != B) {
+        const QTextBlock E = Doc->findBlock(Pos + Added);
+        const int OldBlocks = static_cast<int>(Starts.size()) - 1;
+        const int First = B.blockNumber(), Last = E.blockNumber();
+        // The blocks First..Last stand where Replaced blocks stood before the edit.
+        const int Replaced = Last - First + 1 - (Doc->blockCount() - OldBlocks);
+        if (!Consistent || !B.isValid() || !E.isValid() || Replaced < 1 || First + Replaced > OldBlocks) {
             MapValid = false;
             return;
         }
-        const auto N = static_cast<std::size_t>(B.blockNumber());
-        const int OldBytes = BlockBytes(N);
-        const int Units = B.length() - 1;
-        int NewBytes;
-        if (Consistent && OldBytes == Units - Added + Removed && Added <= 4096) {
+        const auto N = static_cast<std::size_t>(First);
+        const int OldEnd = First + Replaced == OldBlocks ? Starts.back() : Starts[N + Replaced] - 2;
+        const int OldBytes = OldEnd - Starts[N];
+        std::vector<int> Lengths; // of the blocks First..Last now
+        if (First == Last && Replaced == 1 && OldBytes == B.length() - 1 - Added + Removed && Added <= 4096) {
             // The block was ASCII, a byte a unit, so only what came in needs counting: a long
             // line is not read again for each character typed into it.
-            NewBytes = OldBytes - Removed + Utf8Length(Lines->CharsAt(Pos, Added), Added);
+            Lengths.push_back(OldBytes - Removed + Utf8Length(Lines->CharsAt(Pos, Added), Added));
         } else {
-            const QString Text = B.text();
-            NewBytes = Utf8Length(Text, static_cast<int>(Text.size()));
+            for (QTextBlock C = B;; C = C.next()) {
+                const QString Text = C.text();
+                Lengths.push_back(Utf8Length(Text, static_cast<int>(Text.size())));
+                if (C == E)
+                    break;
+            }
         }
+        int NewBytes = 0;
+        for (int L : Lengths)
+            NewBytes += L;
+        NewBytes += 2 * (static_cast<int>(Lengths.size()) - 1);
         const int Delta = NewBytes - OldBytes;
+        // The starts of the lines after the first of them, then of those after the edit.
+        std::vector<int> Inner;
+        int At = Starts[N];
+        for (std::size_t I = 0; I + 1 < Lengths.size(); ++I) {
+            At += Lengths[I] + 2;
+            Inner.push_back(At);
+        }
+        const auto From = Starts.begin() + static_cast<std::ptrdiff_t>(N + 1);
+        const auto To = From + (Replaced - 1);
+        const auto Next = Starts.erase(From, To);
+        const auto AfterInner =
+            Starts.insert(Next, Inner.begin(), Inner.end()) + static_cast<std::ptrdiff_t>(Inner.size());
         if (Delta != 0)
-            for (std::size_t I = N + 1; I < Starts.size(); ++I)
-                Starts[I] += Delta;
+            for (auto It = AfterInner; It != Starts.end(); ++It)
+                *It += Delta;
     }
     // UTF-8 length of block N (the map is built).
     int BlockBytes(std::size_t N) const
@@ -260,15 +299,66 @@ struct TEditState {
         const auto I = static_cast<std::size_t>(N);
         return B.position() + Lines->BytesToUnits(B, BlockBytes(I), Byte - Starts[I]);
     }
-    std::string Text() const
+    const std::string& Text() const
     {
-        std::string S;
-        for (QTextBlock B = Doc->begin(); B.isValid(); B = B.next()) {
-            if (B != Doc->begin())
-                S += "\r\n";
-            S += ToUtf8(B.text());
+        if (FlatValid)
+            return Flat;
+        // The editor's text in one piece, its block separators (U+2029, E2 80 A9 in UTF-8)
+        // turned into CR LF in place.
+        const QByteArray U = Doc->toRawText().toUtf8();
+        Flat.assign(U.constData(), static_cast<std::size_t>(U.size()));
+        std::size_t To = 0;
+        for (std::size_t From = 0; From < Flat.size();) {
+            const char* Hit =
+                static_cast<const char*>(std::memchr(Flat.data() + From, '\xE2', Flat.size() - From));
+            const std::size_t At = Hit ? static_cast<std::size_t>(Hit - Flat.data()) : Flat.size();
+            if (To != From)
+                std::memmove(Flat.data() + To, Flat.data() + From, At - From);
+            To += At - From;
+            From = At;
+            if (!Hit)
+                break;
+            if (From + 2 < Flat.size() && Flat[From + 1] == '\x80' && Flat[From + 2] == '\xA9') {
+                Flat[To++] = '\r';
+                Flat[To++] = '\n';
+                From += 3;
+            } else {
+                Flat[To++] = Flat[From++];
+            }
         }
-        return S;
+        Flat.resize(To);
+        FlatValid = true;
+        return Flat;
+    }
+    // Bytes [From, To) of the text (clamped to it), read from the lines they lie on unless the
+    // whole text is at hand.
+    std::string Range(int From, int To) const
+    {
+        const int Len = Length();
+        From = std::clamp(From, 0, Len);
+        To = std::clamp(To, From, Len);
+        if (To == From)
+            return {};
+        if (FlatValid)
+            return Flat.substr(static_cast<std::size_t>(From), static_cast<std::size_t>(To - From));
+        // The characters holding the first and the last byte, whole, block by block (a cursor
+        // placed on a long line measures its x from the line's start).
+        const int First = ToPos(From);
+        const int FirstByte = ToByte(First);
+        int Last = ToPos(To);
+        while (ToByte(Last) < To || Doc->characterAt(Last).isLowSurrogate())
+            ++Last;
+        std::string U;
+        for (QTextBlock B = Doc->findBlock(First); B.isValid() && B.position() < Last; B = B.next()) {
+            const int BlockLen = B.length() - 1;
+            const int A = std::max(First - B.position(), 0), Z = std::min(Last - B.position(), BlockLen);
+            if (Z > A)
+                U += ToUtf8(Lines->TextOf(B, A, Z));
+            if (Last > B.position() + BlockLen)
+                U += "\r\n";
+        }
+        const std::size_t Skip = std::min(static_cast<std::size_t>(From - FirstByte), U.size());
+        return U.substr(Skip, static_cast<std::size_t>(To - From));
     }
 
     // ---- lines (wrapped lines when the edit wraps) ----
@@ -733,8 +823,7 @@ bool InsertText(TEditState* S, QString Text, bool ByUser, bool OwnUndoStep = fal
 std::string SelectedText(TEditState* S)
 {
     QTextCursor C = S->View->textCursor();
-    int A = S->ToByte(C.selectionStart()), B = S->ToByte(C.selectionEnd());
-    return S->Text().substr(static_cast<std::size_t>(A), static_cast<std::size_t>(B - A));
+    return S->Range(S->ToByte(C.selectionStart()), S->ToByte(C.selectionEnd()));
 }
 
 void SetText(TEditState* S, const std::string& Text)
@@ -1146,7 +1235,7 @@ LRESULT WMGetText(TEditCall& C)
 {
     if (!C.LParam || C.WParam == 0)
         return 0;
-    std::string T = C.S->Text();
+    const std::string& T = C.S->Text();
     std::size_t N = std::min<std::size_t>(T.size(), C.WParam - 1);
     std::copy_n(T.data(), N, reinterpret_cast<char*>(C.LParam));
     reinterpret_cast<char*>(C.LParam)[N] = '\0';
@@ -1982,31 +2071,9 @@ int TCustomEdit::GetTextRange(int From, int To, char* Buffer)
     TEditState* S = EditStateOf(this);
     if (!S || !Buffer)
         return 0;
-    const int Length = S->Length();
-    From = std::clamp(From, 0, Length);
-    To = std::clamp(To, From, Length);
-    if (To == From)
-        return 0;
-    // The characters holding the first and the last byte, whole, block by block (a cursor
-    // placed on a long line measures its x from the line's start).
-    const int First = S->ToPos(From);
-    const int FirstByte = S->ToByte(First);
-    int Last = S->ToPos(To);
-    while (S->ToByte(Last) < To || S->Doc->characterAt(Last).isLowSurrogate())
-        ++Last;
-    std::string U;
-    for (QTextBlock B = S->Doc->findBlock(First); B.isValid() && B.position() < Last; B = B.next()) {
-        const int Len = B.length() - 1;
-        const int A = std::max(First - B.position(), 0), Z = std::min(Last - B.position(), Len);
-        if (Z > A)
-            U += ToUtf8(S->Lines->TextOf(B, A, Z));
-        if (Last > B.position() + Len)
-            U += "\r\n";
-    }
-    const std::size_t Skip = static_cast<std::size_t>(From - FirstByte);
-    const std::size_t N = std::min(static_cast<std::size_t>(To - From), U.size() - std::min(Skip, U.size()));
-    std::memcpy(Buffer, U.data() + Skip, N);
-    return static_cast<int>(N);
+    const std::string U = S->Range(From, To);
+    std::memcpy(Buffer, U.data(), U.size());
+    return static_cast<int>(U.size());
 }
 
 bool TCustomEdit::CharFromPos(int X, int Y, int& Index, int& Line)
