@@ -11,8 +11,10 @@
 #include "platform/controls/StdEdit.h"
 
 #include "platform/classes/TypInfo.h"
+#include "platform/controls/Forms.h"
 #include "platform/qt/EditLines.h"
 #include "platform/qt/GdiSurface.h"
+#include "platform/rtl/SysUtils.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -36,6 +38,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -87,21 +90,25 @@ std::string ToUtf8(const QString& S)
 }
 
 // CR, LF and CR LF all become one "\n" (the editor's line break).
-QString EditorText(const std::string& Text)
+QString EditorText(std::string_view Text)
 {
-    std::string S;
-    S.reserve(Text.size());
-    for (std::size_t I = 0; I < Text.size(); ++I) {
-        char C = Text[I];
-        if (C == '\r') {
-            S += '\n';
-            if (I + 1 < Text.size() && Text[I + 1] == '\n')
+    QString T = QString::fromUtf8(Text.data(), static_cast<qsizetype>(Text.size()));
+    if (Text.find('\r') == std::string_view::npos)
+        return T;
+    QChar* D = T.data();
+    const qsizetype N = T.size();
+    qsizetype To = 0;
+    for (qsizetype I = 0; I < N; ++I) {
+        if (D[I] == u'\r') {
+            D[To++] = u'\n';
+            if (I + 1 < N && D[I + 1] == u'\n')
                 ++I;
         } else {
-            S += C;
+            D[To++] = D[I];
         }
     }
-    return QString::fromUtf8(S.data(), static_cast<qsizetype>(S.size()));
+    T.truncate(To);
+    return T;
 }
 
 std::string NormalizeBreaks(const std::string& Text)
@@ -186,17 +193,20 @@ struct TEditState {
     // ---- index mapping ----
     void BuildMap() const
     {
-        if (MapValid)
-            return;
-        // From the whole text in one piece: asking each block for its text costs a copy each.
+        if (!MapValid)
+            MapFrom(Doc->toRawText());
+    }
+    // The map of the editor's text Text (blocks separated by U+2029 or "\n"), in one pass over
+    // it: asking each block for its text costs a copy each.
+    void MapFrom(QStringView Text) const
+    {
         Starts.clear();
-        const QString Raw = Doc->toRawText();
         Starts.reserve(static_cast<std::size_t>(Doc->blockCount()) + 1);
         Starts.push_back(0);
         int At = 0;
-        for (const QChar C : Raw) {
+        for (const QChar C : Text) {
             const char16_t U = C.unicode();
-            if (U == QChar::ParagraphSeparator) {
+            if (U == QChar::ParagraphSeparator || U == u'\n') {
                 At += 2;
                 Starts.push_back(At);
             } else {
@@ -826,7 +836,7 @@ std::string SelectedText(TEditState* S)
     return S->Range(S->ToByte(C.selectionStart()), S->ToByte(C.selectionEnd()));
 }
 
-void SetText(TEditState* S, const std::string& Text)
+void SetText(TEditState* S, std::string_view Text)
 {
     QString T = EditorText(Text);
     if (!S->Multi()) {
@@ -839,6 +849,7 @@ void SetText(TEditState* S, const std::string& Text)
     else if (S->Style() & ES_LOWERCASE)
         T = T.toLower();
     S->View->setPlainText(T);
+    S->MapFrom(T);
     S->View->moveCursor(QTextCursor::Start);
     S->Modified = false;
     TextChanged(S, false);
@@ -1221,7 +1232,7 @@ LRESULT WMKillFocus(TEditCall& C)
 
 LRESULT WMSetText(TEditCall& C)
 {
-    C.Default();
+    // The text lives in the editor alone: no copy of it is kept as the window's caption.
     SetText(C.S, C.LParam ? reinterpret_cast<const char*>(C.LParam) : "");
     return TRUE;
 }
@@ -1851,6 +1862,8 @@ void TCustomEdit::CreateWnd()
         throw;
     }
     FCreating = false;
+    // The window holds the text from now on (DestroyWnd keeps it again for the next window).
+    std::string().swap(FText);
     HWND Wnd = FHandle;
     SendMessage(Wnd, EM_LIMITTEXT, static_cast<WPARAM>(FMaxLength), 0);
     if (FPasswordChar)
@@ -2089,6 +2102,12 @@ bool TCustomEdit::CharFromPos(int X, int Y, int& Index, int& Line)
 
 void TCustomEdit::SetTextBuf(const std::string& Value)
 {
+    // The window takes the text as it comes (it puts the breaks in its own form itself) and
+    // holds it alone: a copy kept here as well would double what a large text costs.
+    if (HandleAllocated()) {
+        SetWindowText(FHandle, Value.c_str());
+        return;
+    }
     // The stored text keeps the window's form: CR LF between lines, one line in an edit.
     std::string T = NormalizeBreaks(Value);
     if (!dynamic_cast<TCustomMemo*>(this)) {
@@ -2112,6 +2131,12 @@ void TCustomEdit::DoEnter()
         !(GetWindowLong(FHandle, GWL_STYLE) & ES_MULTILINE) && GetKeyState(VK_LBUTTON) >= 0)
         SelectAll();
     TWinControl::DoEnter();
+}
+
+void TCustomEdit::WMSetText(TWMSetText Message)
+{
+    // The window holds the text; the control reads it from there while the window exists.
+    DefaultHandler(Message);
 }
 
 void TCustomEdit::CNCommand(TWMCommand Message)
@@ -2173,6 +2198,23 @@ std::string TMemoStrings::Text() const
 void TMemoStrings::SetText(const std::string& Value)
 {
     FMemo->SetText(NormalizeBreaks(Value));
+}
+
+void TMemoStrings::LoadFromFile(const std::string& FileName)
+{
+    // Reading and laying out a file of this size takes a noticeable moment: the busy pointer
+    // shows meanwhile, and the pointer before it comes back however the reading ends.
+    struct TBusyPointer {
+        TScreen* Screen = ScreenInstance();
+        TCursor Before = Screen->Cursor();
+        TBusyPointer() { Screen->SetCursor(crHourGlass); }
+        ~TBusyPointer() { Screen->SetCursor(Before); }
+    };
+    constexpr std::int64_t BusyFrom = 512 * 1024;
+    std::optional<TBusyPointer> Busy;
+    if (FileSizeOf(FileName) >= BusyFrom)
+        Busy.emplace();
+    TStrings::LoadFromFile(FileName);
 }
 
 int TMemoStrings::GetCount() const
@@ -2380,6 +2422,7 @@ TW_PUBLISH(TCustomEdit, TWinControl)
     Cls.Char("PasswordChar", &TCustomEdit::PasswordChar, &TCustomEdit::SetPasswordChar).Default('\0');
     Cls.Bool("ReadOnly", &TCustomEdit::ReadOnly, &TCustomEdit::SetReadOnly).Default(false);
     Cls.Event("OnChange", &TCustomEdit::OnChange);
+    Cls.Message(WM_SETTEXT, &TCustomEdit::WMSetText);
     Cls.Message(CN_COMMAND, &TCustomEdit::CNCommand);
     Cls.Message(CM_TEXTCHANGED, &TCustomEdit::CMTextChanged);
     Cls.Message(CM_FONTCHANGED, &TCustomEdit::CMFontChanged);
