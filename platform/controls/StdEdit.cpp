@@ -1,9 +1,9 @@
 // The "EDIT" window class and the edit and memo controls on it.
 //
-// The text lives in a QPlainTextEdit that is never shown on screen: it does the text storage,
-// layout, cursor movement and undo, and is rendered into the window's surface during WM_PAINT.
-// Input reaches the window as our messages like any other window's and is handed to the editor
-// here, so a control handling a key or click itself keeps the editor from seeing it, and
+// The text lives in a text document that keeps it, its undo history and the layout of its lines;
+// the view (TEditView) shows it, moves the caret and paints it into the window's surface during
+// WM_PAINT. Input reaches the window as our messages like any other window's and is handed to the
+// view here, so a control handling a key or click itself keeps the editor from seeing it, and
 // anything a descendant draws on the window after the inherited painting stays on top.
 //
 // Character indexes in messages are byte offsets into the UTF-8 text with CR LF between lines;
@@ -13,21 +13,18 @@
 #include "platform/classes/TypInfo.h"
 #include "platform/controls/Forms.h"
 #include "platform/qt/EditLines.h"
+#include "platform/qt/EditView.h"
 #include "platform/qt/GdiSurface.h"
 #include "platform/rtl/SysUtils.h"
 
 #include <QAbstractTextDocumentLayout>
-#include <QApplication>
 #include <QClipboard>
 #include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QGuiApplication>
 #include <QImage>
-#include <QKeyEvent>
 #include <QPainter>
-#include <QPlainTextEdit>
 #include <QRawFont>
-#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -43,45 +40,6 @@
 #include <vector>
 
 namespace {
-
-// The editor's layout with lines exactly the font's text height apart (ascent + descent), as the
-// platform's edit spaces them; the stock layout adds the font's fractional leading, which makes
-// lines drift away from positions computed from the text height.
-class TEditLayout : public QPlainTextDocumentLayout {
-public:
-    explicit TEditLayout(QTextDocument* Doc) : QPlainTextDocumentLayout(Doc) {}
-    int Pitch = 0;
-    QRectF blockBoundingRect(const QTextBlock& Block) const override
-    {
-        QRectF R = QPlainTextDocumentLayout::blockBoundingRect(Block);
-        QTextLayout* L = Block.isValid() ? Block.layout() : nullptr;
-        if (!L || Pitch <= 0 || !Block.isVisible() || L->lineCount() == 0)
-            return R;
-        for (int K = 0; K < L->lineCount(); ++K) {
-            QTextLine Line = L->lineAt(K);
-            if (Line.y() != K * Pitch)
-                Line.setPosition(QPointF(Line.x(), K * Pitch));
-        }
-        R.setHeight(L->lineCount() * Pitch);
-        return R;
-    }
-};
-
-// The editor, with its painting switched off except while we render it ourselves.
-class TEditView : public QPlainTextEdit {
-public:
-    bool Rendering = false;
-    using QPlainTextEdit::contentOffset;
-    using QPlainTextEdit::firstVisibleBlock;
-    using QPlainTextEdit::setViewportMargins;
-
-protected:
-    void paintEvent(QPaintEvent* E) override
-    {
-        if (Rendering)
-            QPlainTextEdit::paintEvent(E);
-    }
-};
 
 std::string ToUtf8(const QString& S)
 {
@@ -156,9 +114,14 @@ int QtKeyOf(int Vk)
 
 struct TEditState {
     HWND Wnd = nullptr;
-    std::unique_ptr<TEditView> View;
+    // In this order, so they go in the reverse one: the view, the document (with its layout and
+    // what it keeps of each line), the long lines' measures.
+    std::unique_ptr<TEditLines> Lines;
+    std::unique_ptr<QTextDocument> Document;
     QTextDocument* Doc = nullptr;
-    TEditLayout* Layout = nullptr;
+    TEditLayout* Layout = nullptr; // owned by the document
+    std::unique_ptr<TEditView> View;
+    QFont EditFont;
     bool Modified = false;
     bool Focused = false;
     bool Dragging = false;
@@ -177,8 +140,6 @@ struct TEditState {
     // pays for one copy each time, not for a walk over every line.
     mutable std::string Flat;
     mutable bool FlatValid = false;
-    // Offsets and x positions along long lines.
-    std::unique_ptr<TEditLines> Lines;
     SCROLLINFO LastV{}, LastH{};
 
     DWORD Style() const { return static_cast<DWORD>(GetWindowLong(Wnd, GWL_STYLE)); }
@@ -227,6 +188,7 @@ struct TEditState {
     {
         FlatValid = false;
         std::string().swap(Flat);
+        View->TextChanged();
         const bool Consistent = Lines->Changed(Pos, Removed, Added);
         Lines->KeepShapes(Pos, Added);
         if (!MapValid)
@@ -473,13 +435,13 @@ struct TEditState {
             return Layout->Pitch;
         if (B.isValid() && B.layout() && B.layout()->lineCount() > 0)
             return Doc->documentLayout()->blockBoundingRect(B).height() / B.layout()->lineCount();
-        return QFontMetricsF(View->font()).lineSpacing();
+        return QFontMetricsF(EditFont).lineSpacing();
     }
     int FirstVisibleLine() const
     {
         if (!Multi())
             return 0;
-        return View->verticalScrollBar()->value();
+        return View->TopLine();
     }
     // Whether lines are laid out unwrapped from the left, so x along them grows with the text
     // and long ones can be measured from points along them.
@@ -503,9 +465,9 @@ struct TEditState {
     };
     TClientOrigin ClientOrigin() const
     {
-        const QTextBlock Top = View->firstVisibleBlock();
+        const QTextBlock Top = View->FirstVisibleBlock();
         const int TopLine = Top.isValid() ? (Wraps() ? Top.firstLineNumber() : Top.blockNumber()) : 0;
-        return TClientOrigin{TopLine, View->contentOffset(), Rect(), LineHeight()};
+        return TClientOrigin{TopLine, View->ContentOffset(), Rect(), LineHeight()};
     }
     // Client positions of editor positions Pos (ascending), the top-left of each character cell;
     // positions on one unwrapped line are measured together.
@@ -515,40 +477,35 @@ struct TEditState {
             return;
         LayoutAll();
         const TClientOrigin O = ClientOrigin();
-        const bool Straight = StraightLines();
-        auto ClientOf = [&](double X, int Line) { return O.Of(X, Line); };
         for (int I = 0; I < Count;) {
             QTextBlock B = Doc->findBlock(std::max(0, Pos[I]));
             if (!B.isValid())
                 B = Doc->lastBlock();
-            EnsureLayout(B);
-            QTextLayout* Lay = B.layout();
             const int First = B.position();
             const bool Last = !B.next().isValid();
             int J = I + 1;
             while (J < Count && Pos[J] >= First && (Last || Pos[J] < First + B.length()))
                 ++J;
-            if (Straight && Lay->lineCount() == 1) {
-                const QTextLine L = Lay->lineAt(0);
+            if (Lines->Along(B)) {
                 const int N = J - I;
                 FRels.resize(static_cast<std::size_t>(N));
                 FXs.resize(static_cast<std::size_t>(N));
                 for (int K = 0; K < N; ++K)
                     FRels[static_cast<std::size_t>(K)] = std::max(0, Pos[I + K]) - First;
-                BuildMap();
-                Lines->XsOf(B, BlockBytes(static_cast<std::size_t>(B.blockNumber())), L, FRels.data(), N,
-                            FXs.data());
+                Lines->XsOf(B, FRels.data(), N, FXs.data());
                 const int Line = Multi() ? B.blockNumber() : 0;
                 for (int K = 0; K < N; ++K)
-                    Out[I + K] = ClientOf(FXs[static_cast<std::size_t>(K)], Line);
+                    Out[I + K] = O.Of(FXs[static_cast<std::size_t>(K)], Line);
             } else {
+                EnsureLayout(B);
+                QTextLayout* Lay = B.layout();
                 for (int K = I; K < J; ++K) {
                     const int Rel = std::max(0, Pos[K]) - First;
                     QTextLine L = Lay->lineForTextPosition(Rel);
                     if (!L.isValid() && Lay->lineCount() > 0)
                         L = Lay->lineAt(Lay->lineCount() - 1);
                     const double X = L.isValid() ? L.cursorToX(Rel) : 0.0;
-                    Out[K] = ClientOf(X, LineOfPos(Pos[K]));
+                    Out[K] = O.Of(X, LineOfPos(Pos[K]));
                 }
             }
             I = J;
@@ -648,42 +605,10 @@ struct TEditState {
         PosToClients(&Pos, 1, &P);
         return P;
     }
-    // The unwrapped line under client y Y, when it is long enough to be measured from points
-    // along it; an invalid block otherwise.
-    QTextBlock LongLineAt(int Y) const
-    {
-        if (!StraightLines())
-            return {};
-        const QTextBlock Top = View->firstVisibleBlock();
-        if (!Top.isValid())
-            return {};
-        int Line = 0;
-        if (Multi()) {
-            const double Row = (Y - Rect().top - View->contentOffset().y()) / LineHeight();
-            if (Row < 0)
-                return {};
-            Line = Top.blockNumber() + static_cast<int>(std::floor(Row));
-        }
-        QTextBlock B = Doc->findBlockByNumber(Line);
-        if (!B.isValid() || B.length() - 1 < TEditLines::NearStart())
-            return {};
-        EnsureLayout(B);
-        return B.layout()->lineCount() == 1 ? B : QTextBlock();
-    }
-    // Editor position of layout x X on the only line of block B.
-    int PosOnLine(const QTextBlock& B, double X, QTextLine::CursorPosition Mode) const
-    {
-        BuildMap();
-        const int Bytes = BlockBytes(static_cast<std::size_t>(B.blockNumber()));
-        return B.position() + Lines->PosAtX(B, Bytes, B.layout()->lineAt(0), X, Mode);
-    }
     int ClientToPos(int X, int Y) const
     {
-        RECT R = Rect();
-        // The editor's hit test walks a line from its start: a long one is measured here.
-        if (const QTextBlock B = LongLineAt(Y); B.isValid())
-            return PosOnLine(B, X - R.left - View->contentOffset().x(), QTextLine::CursorBetweenCharacters);
-        return View->cursorForPosition(QPoint(X - R.left, Y - R.top)).position();
+        const RECT R = Rect();
+        return View->PosAtPoint(QPointF(X - R.left, Y - R.top));
     }
     mutable std::vector<int> FRels;
     mutable std::vector<double> FXs;
@@ -719,44 +644,41 @@ void Notify(TEditState* S, WORD Code)
 
 void Layout(TEditState* S)
 {
-    RECT C = S->ClientRect();
-    int W = std::max<int>(1, C.right - C.left), H = std::max<int>(1, C.bottom - C.top);
-    if (S->View->size() != QSize(W, H))
-        S->View->resize(W, H);
-    RECT R = S->Rect();
-    S->View->setViewportMargins(R.left, R.top, std::max<int>(0, W - R.right), std::max<int>(0, H - R.bottom));
-    S->View->setLineWrapMode(S->Wraps() ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
-    S->MapValid = false;
-    S->Lines->Reset();
+    const RECT R = S->Rect();
+    S->Lines->SetStraight(S->StraightLines());
+    S->View->SetViewport(
+        QRect(R.left, R.top, std::max<int>(0, R.right - R.left), std::max<int>(0, R.bottom - R.top)),
+        S->Wraps());
 }
 
 void SyncScrollBars(TEditState* S)
 {
     DWORD Style = S->Style();
-    auto Sync = [&](int Bar, QScrollBar* Q, SCROLLINFO& Last) {
+    auto Sync = [&](int Bar, int Value, int Maximum, int Page, SCROLLINFO& Last) {
         SCROLLINFO I{};
         I.cbSize = sizeof(I);
         I.fMask = SIF_ALL | SIF_DISABLENOSCROLL;
         I.nMin = 0;
-        I.nPage = static_cast<UINT>(std::max(1, Q->pageStep()));
-        I.nMax = std::max(0, Q->maximum() + Q->pageStep() - 1);
-        I.nPos = Q->value();
+        I.nPage = static_cast<UINT>(std::max(1, Page));
+        I.nMax = std::max(0, Maximum + Page - 1);
+        I.nPos = Value;
         if (I.nMin == Last.nMin && I.nMax == Last.nMax && I.nPage == Last.nPage && I.nPos == Last.nPos)
             return;
         Last = I;
         SetScrollInfo(S->Wnd, Bar, &I, TRUE);
     };
+    const TEditView& V = *S->View;
     if (Style & WS_VSCROLL)
-        Sync(SB_VERT, S->View->verticalScrollBar(), S->LastV);
+        Sync(SB_VERT, V.TopLine(), V.VMaximum(), V.VPage(), S->LastV);
     if (Style & WS_HSCROLL)
-        Sync(SB_HORZ, S->View->horizontalScrollBar(), S->LastH);
+        Sync(SB_HORZ, V.HOffset(), V.HMaximum(), V.HPage(), S->LastH);
 }
 
 void UpdateCaret(TEditState* S)
 {
     if (!S->Focused)
         return;
-    QPoint P = S->PosToClient(S->View->textCursor().position());
+    QPoint P = S->PosToClient(S->View->Cursor().position());
     SetCaretPos(P.x(), P.y());
 }
 
@@ -784,7 +706,7 @@ void TextChanged(TEditState* S, bool ByUser)
 // Inserts Text at the selection, cut to the length limit; false when nothing could go in.
 bool InsertText(TEditState* S, QString Text, bool ByUser, bool OwnUndoStep = false)
 {
-    QTextCursor C = S->View->textCursor();
+    const QTextCursor& C = S->View->Cursor();
     if (!S->Multi()) {
         qsizetype Br = Text.indexOf(QChar('\n'));
         if (Br >= 0)
@@ -818,21 +740,15 @@ bool InsertText(TEditState* S, QString Text, bool ByUser, bool OwnUndoStep = fal
         }
     }
     // Typed characters run together into one undo step; a paste or a replaced selection is a
-    // step of its own (an edit block never merges with the typing before or after it).
-    if (OwnUndoStep)
-        C.beginEditBlock();
-    C.insertText(Text);
-    if (OwnUndoStep)
-        C.endEditBlock();
-    S->View->setTextCursor(C);
-    S->View->ensureCursorVisible();
+    // step of its own.
+    S->View->InsertText(Text, OwnUndoStep);
     TextChanged(S, ByUser);
     return true;
 }
 
 std::string SelectedText(TEditState* S)
 {
-    QTextCursor C = S->View->textCursor();
+    const QTextCursor& C = S->View->Cursor();
     return S->Range(S->ToByte(C.selectionStart()), S->ToByte(C.selectionEnd()));
 }
 
@@ -848,9 +764,13 @@ void SetText(TEditState* S, std::string_view Text)
         T = T.toUpper();
     else if (S->Style() & ES_LOWERCASE)
         T = T.toLower();
-    S->View->setPlainText(T);
+    // As the document's own, without its undo history; the caret at the start.
+    S->Doc->setUndoRedoEnabled(false);
+    S->Doc->setPlainText(T);
+    S->Doc->setUndoRedoEnabled(true);
+    S->Doc->setModified(false);
     S->MapFrom(T);
-    S->View->moveCursor(QTextCursor::Start);
+    S->View->SetCursor(0, 0);
     S->Modified = false;
     TextChanged(S, false);
 }
@@ -875,35 +795,29 @@ void Render(TEditState* S, HDC DC)
     QColor Fore = gdi::ToQColor(Disabled ? GetSysColor(COLOR_GRAYTEXT) : GetTextColor(DC));
     QColor Back = gdi::ToQColor(GetBkColor(DC));
 
-    QPalette Pal = gdi::ClassicPalette();
-    bool ShowSel = S->Focused || (S->Style() & ES_NOHIDESEL);
-    for (QPalette::ColorGroup G : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-        Pal.setColor(G, QPalette::Base, Back);
-        Pal.setColor(G, QPalette::Window, Back);
-        Pal.setColor(G, QPalette::Text, Fore);
-        Pal.setColor(G, QPalette::Highlight, ShowSel ? gdi::ToQColor(GetSysColor(COLOR_HIGHLIGHT)) : Back);
-        Pal.setColor(G, QPalette::HighlightedText,
-                     ShowSel ? gdi::ToQColor(GetSysColor(COLOR_HIGHLIGHTTEXT)) : Fore);
-    }
+    const bool ShowSel = S->Focused || (S->Style() & ES_NOHIDESEL);
+    TEditView::TColors Colors;
+    Colors.Text = Fore;
+    Colors.Highlight = ShowSel ? gdi::ToQColor(GetSysColor(COLOR_HIGHLIGHT)) : Back;
+    Colors.HighlightedText = ShowSel ? gdi::ToQColor(GetSysColor(COLOR_HIGHLIGHTTEXT)) : Fore;
     S->Painting = true;
-    if (S->View->palette() != Pal)
-        S->View->setPalette(Pal);
-
     QImage Tmp(W, H, QImage::Format_RGB32);
     Tmp.fill(Back);
-    if (S->PasswordChar) {
+    {
         QPainter P(&Tmp);
-        P.setFont(S->View->font());
-        P.setPen(Fore);
-        RECT R = S->Rect();
-        int N = static_cast<int>(S->View->toPlainText().toUcs4().size());
-        QString Mask(N, QChar(static_cast<char16_t>(S->PasswordChar)));
-        QFontMetricsF M(S->View->font());
-        P.drawText(QPointF(R.left + S->View->contentOffset().x(), R.top + M.ascent()), Mask);
-    } else {
-        S->View->Rendering = true;
-        S->View->render(&Tmp, QPoint(), QRegion(0, 0, W, H), QWidget::DrawChildren);
-        S->View->Rendering = false;
+        const RECT R = S->Rect();
+        P.translate(R.left, R.top);
+        const QRect Viewport(0, 0, std::max<int>(0, R.right - R.left), std::max<int>(0, R.bottom - R.top));
+        if (S->PasswordChar) {
+            P.setClipRect(Viewport);
+            P.setFont(S->EditFont);
+            P.setPen(Fore);
+            const int N = static_cast<int>(S->Doc->toRawText().toUcs4().size());
+            const QString Mask(N, QChar(static_cast<char16_t>(S->PasswordChar)));
+            P.drawText(QPointF(S->View->ContentOffset().x(), QFontMetricsF(S->EditFont).ascent()), Mask);
+        } else {
+            S->View->Paint(P, Viewport, Colors);
+        }
     }
     S->Painting = false;
 
@@ -918,27 +832,29 @@ void Render(TEditState* S, HDC DC)
 
 void ScrollLines(TEditState* S, int Lines)
 {
-    QScrollBar* V = S->View->verticalScrollBar();
-    V->setValue(V->value() + Lines);
+    S->View->SetTopLine(S->View->TopLine() + Lines);
 }
 
 void DoScroll(TEditState* S, bool Vert, int Code, int Thumb)
 {
-    QScrollBar* B = Vert ? S->View->verticalScrollBar() : S->View->horizontalScrollBar();
-    int Line = Vert ? 1 : std::max(1, static_cast<int>(QFontMetricsF(S->View->font()).averageCharWidth()));
-    int Page = std::max(1, B->pageStep());
+    TEditView& V = *S->View;
+    const int Value = Vert ? V.TopLine() : V.HOffset();
+    const int Maximum = Vert ? V.VMaximum() : V.HMaximum();
+    const int Line = Vert ? 1 : std::max(1, static_cast<int>(QFontMetricsF(S->EditFont).averageCharWidth()));
+    const int Page = std::max(1, Vert ? V.VPage() : V.HPage());
+    int To;
     switch (Code) {
     case SB_LINEUP:
-        B->setValue(B->value() - Line);
+        To = Value - Line;
         break;
     case SB_LINEDOWN:
-        B->setValue(B->value() + Line);
+        To = Value + Line;
         break;
     case SB_PAGEUP:
-        B->setValue(B->value() - Page);
+        To = Value - Page;
         break;
     case SB_PAGEDOWN:
-        B->setValue(B->value() + Page);
+        To = Value + Page;
         break;
     case SB_THUMBTRACK:
     case SB_THUMBPOSITION: {
@@ -947,18 +863,22 @@ void DoScroll(TEditState* S, bool Vert, int Code, int Thumb)
         I.fMask = SIF_TRACKPOS;
         if (Code == SB_THUMBTRACK && GetScrollInfo(S->Wnd, Vert ? SB_VERT : SB_HORZ, &I))
             Thumb = I.nTrackPos;
-        B->setValue(Thumb);
+        To = Thumb;
         break;
     }
     case SB_TOP:
-        B->setValue(B->minimum());
+        To = 0;
         break;
     case SB_BOTTOM:
-        B->setValue(B->maximum());
+        To = Maximum;
         break;
     default:
         return;
     }
+    if (Vert)
+        V.SetTopLine(To);
+    else
+        V.SetHOffset(To);
 }
 
 bool CtrlDown()
@@ -974,7 +894,7 @@ void Copy(TEditState* S)
 {
     if (S->PasswordChar)
         return;
-    QString T = S->View->textCursor().selectedText();
+    QString T = S->View->Cursor().selectedText();
     if (T.isEmpty())
         return;
     T.replace(QChar::ParagraphSeparator, QChar('\n'));
@@ -984,13 +904,9 @@ void Copy(TEditState* S)
 
 void DeleteSelection(TEditState* S, bool ByUser)
 {
-    QTextCursor C = S->View->textCursor();
-    if (!C.hasSelection())
+    if (!S->View->Cursor().hasSelection())
         return;
-    C.beginEditBlock();
-    C.removeSelectedText();
-    C.endEditBlock();
-    S->View->setTextCursor(C);
+    S->View->InsertText(QString(), true);
     TextChanged(S, ByUser);
 }
 
@@ -1005,13 +921,12 @@ void Paste(TEditState* S)
     InsertText(S, EditorText(ToUtf8(T)), true, true);
 }
 
-// A key for the editor's own handling (caret movement, Delete); true when the text changed.
+// A key for the view's own handling (caret movement, Delete); true when the text changed.
 bool SendKeyToView(TEditState* S, int QtKey, Qt::KeyboardModifiers Mods)
 {
-    int Before = S->Doc->revision();
-    QKeyEvent E(QEvent::KeyPress, QtKey, Mods);
-    QCoreApplication::sendEvent(S->View.get(), &E);
-    return S->Doc->revision() != Before;
+    bool Changed = false;
+    S->View->Key(QtKey, Mods, Changed);
+    return Changed;
 }
 
 Qt::KeyboardModifiers Modifiers()
@@ -1030,38 +945,32 @@ TEditState* CreateState(HWND Wnd)
     std::erase_if(Edits(), [](const auto& E) { return !IsWindow(E.first); });
     auto S = std::make_unique<TEditState>();
     S->Wnd = Wnd;
-    S->View = std::make_unique<TEditView>();
-    TEditView* V = S->View.get();
-    auto* Doc = new QTextDocument(V);
-    S->Layout = new TEditLayout(Doc);
-    Doc->setDocumentLayout(S->Layout);
-    V->setDocument(Doc);
-    V->setAttribute(Qt::WA_DontShowOnScreen);
-    V->setAttribute(Qt::WA_ShowWithoutActivating);
-    V->setAttribute(Qt::WA_QuitOnClose, false);
-    V->setFocusPolicy(Qt::NoFocus);
-    V->setFrameShape(QFrame::NoFrame);
-    V->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    V->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    V->setCursorWidth(0);
-    V->setContextMenuPolicy(Qt::NoContextMenu);
-    V->viewport()->setAutoFillBackground(false);
-    V->document()->setDocumentMargin(0);
-    V->setUndoRedoEnabled(true);
-    S->Doc = V->document();
-    S->Font = static_cast<HFONT>(GetStockObject(SYSTEM_FONT));
-    V->setFont(gdi::QFontOf(S->Font));
-    V->setPalette(gdi::ClassicPalette());
-    TEditState* Raw = S.get();
+    S->Document = std::make_unique<QTextDocument>();
+    S->Doc = S->Document.get();
+    S->Doc->setDocumentMargin(0);
+    S->Doc->setUndoRedoEnabled(true);
     S->Lines = std::make_unique<TEditLines>(S->Doc);
-    QObject::connect(S->Doc, &QTextDocument::contentsChange, V,
+    S->Layout = new TEditLayout(S->Doc, S->Lines.get());
+    S->Doc->setDocumentLayout(S->Layout);
+    S->View = std::make_unique<TEditView>(S->Doc, S->Layout, S->Lines.get());
+    S->Font = static_cast<HFONT>(GetStockObject(SYSTEM_FONT));
+    TEditState* Raw = S.get();
+    QObject::connect(S->Doc, &QTextDocument::contentsChange, S->Doc,
                      [Raw](int Pos, int Removed, int Added) { Raw->ContentsChanged(Pos, Removed, Added); });
-    QObject::connect(V, &QPlainTextEdit::updateRequest, V, [Raw](const QRect&, int) {
+    // What changes what shows (the layout's updates, the caret moving, the view scrolling)
+    // repaints, except what painting itself sets off.
+    auto Repaint = [Raw] {
         if (!Raw->Painting)
             InvalidateRect(Raw->Wnd, nullptr, FALSE);
-    });
-    V->resize(1, 1);
-    V->show();
+    };
+    QObject::connect(S->Layout, &QAbstractTextDocumentLayout::update, S->Doc,
+                     [Repaint](const QRectF&) { Repaint(); });
+    QObject::connect(S->Layout, &QAbstractTextDocumentLayout::updateBlock, S->Doc,
+                     [Repaint](const QTextBlock&) { Repaint(); });
+    QObject::connect(S->Layout, &QAbstractTextDocumentLayout::documentSizeChanged, S->Doc,
+                     [Raw](const QSizeF&) { Raw->View->AdjustScrollBars(); });
+    S->Lines->OnWidthChanged = [Raw] { Raw->Layout->AlongWidthChanged(); };
+    S->View->OnChanged = Repaint;
     Edits()[Wnd] = std::move(S);
     return Raw;
 }
@@ -1071,11 +980,13 @@ void ApplyFont(TEditState* S)
     QFont F = gdi::QFontOf(S->Font);
     QFontMetrics M(F);
     S->Layout->Pitch = M.ascent() + M.descent();
-    S->View->setFont(F);
-    S->Doc->setDefaultFont(F);
-    S->View->setTabStopDistance(8 * QFontMetricsF(F).averageCharWidth());
-    S->MapValid = false;
+    S->EditFont = F;
     S->Lines->Reset();
+    QTextOption O = S->Doc->defaultTextOption();
+    O.setTabStopDistance(8 * QFontMetricsF(F).averageCharWidth());
+    S->Doc->setDefaultTextOption(O);
+    S->Doc->setDefaultFont(F);
+    S->View->AdjustScrollBars();
 }
 
 void ApplyAlignment(TEditState* S)
@@ -1091,8 +1002,12 @@ void ApplyAlignment(TEditState* S)
     if (O.alignment() != A || O.textDirection() != Qt::LeftToRight) {
         O.setAlignment(A);
         O.setTextDirection(Qt::LeftToRight);
-        S->Doc->setDefaultTextOption(O);
+        // The long lines' measures first: laying the lines out again asks which are laid out
+        // along.
+        S->Lines->SetStraight(!S->Wraps() &&
+                              (A & Qt::AlignHorizontal_Mask & ~Qt::AlignAbsolute) == Qt::AlignLeft);
         S->Lines->Reset();
+        S->Doc->setDefaultTextOption(O);
     }
 }
 
@@ -1354,7 +1269,7 @@ LRESULT EMEmptyUndoBuffer(TEditCall& C)
 LRESULT EMGetSel(TEditCall& C)
 {
     TEditState* S = C.S;
-    QTextCursor Cur = S->View->textCursor();
+    const QTextCursor& Cur = S->View->Cursor();
     DWORD A = static_cast<DWORD>(S->ToByte(Cur.selectionStart()));
     DWORD B = static_cast<DWORD>(S->ToByte(Cur.selectionEnd()));
     if (C.WParam)
@@ -1371,19 +1286,17 @@ LRESULT EMSetSel(TEditCall& C)
     int A = static_cast<int>(static_cast<std::intptr_t>(C.WParam));
     int B = static_cast<int>(C.LParam);
     int Len = S->Length();
-    QTextCursor Cur = S->View->textCursor();
     if (A < 0) {
-        Cur.clearSelection();
+        const int Pos = S->View->Cursor().position();
+        S->View->SetCursor(Pos, Pos);
     } else {
         if (B < 0)
             B = Len;
         A = std::min(A, Len);
         B = std::min(B, Len);
         // The caret goes to the second position, as on the platform.
-        Cur.setPosition(S->ToPos(A));
-        Cur.setPosition(S->ToPos(B), QTextCursor::KeepAnchor);
+        S->View->SetCursor(S->ToPos(A), S->ToPos(B));
     }
-    S->View->setTextCursor(Cur);
     Refresh(S, false);
     return 0;
 }
@@ -1396,7 +1309,7 @@ LRESULT EMReplaceSel(TEditCall& C)
 
 LRESULT EMScrollCaret(TEditCall& C)
 {
-    C.S->View->ensureCursorVisible();
+    C.S->View->EnsureCursorVisible();
     Refresh(C.S, true);
     return TRUE;
 }
@@ -1413,7 +1326,7 @@ LRESULT EMLineIndex(TEditCall& C)
     TEditState* S = C.S;
     int Line = static_cast<int>(static_cast<std::intptr_t>(C.WParam));
     if (Line < 0)
-        Line = S->LineOfPos(S->View->textCursor().position());
+        Line = S->LineOfPos(S->View->Cursor().position());
     int Start, End;
     if (!S->LineRange(Line, Start, End))
         return -1;
@@ -1427,7 +1340,7 @@ LRESULT EMLineLength(TEditCall& C)
     int Start, End;
     if (Index < 0) {
         // The unselected characters on the lines the selection touches.
-        QTextCursor Cur = S->View->textCursor();
+        const QTextCursor& Cur = S->View->Cursor();
         int S0, E0, S1, E1;
         if (!S->LineRange(S->LineOfPos(Cur.selectionStart()), S0, E0) ||
             !S->LineRange(S->LineOfPos(Cur.selectionEnd()), S1, E1))
@@ -1446,7 +1359,7 @@ LRESULT EMLineFromChar(TEditCall& C)
 {
     TEditState* S = C.S;
     int Index = static_cast<int>(static_cast<std::intptr_t>(C.WParam));
-    int Pos = Index < 0 ? S->View->textCursor().selectionStart() : S->ToPos(Index);
+    int Pos = Index < 0 ? S->View->Cursor().selectionStart() : S->ToPos(Index);
     return S->LineOfPos(Pos);
 }
 
@@ -1504,9 +1417,8 @@ LRESULT EMLineScroll(TEditCall& C)
     TEditState* S = C.S;
     if (!S->Multi())
         return FALSE;
-    QScrollBar* H = S->View->horizontalScrollBar();
-    int Cw = std::max(1, static_cast<int>(QFontMetricsF(S->View->font()).averageCharWidth()));
-    H->setValue(H->value() + static_cast<int>(static_cast<std::intptr_t>(C.WParam)) * Cw);
+    int Cw = std::max(1, static_cast<int>(QFontMetricsF(S->EditFont).averageCharWidth()));
+    S->View->SetHOffset(S->View->HOffset() + static_cast<int>(static_cast<std::intptr_t>(C.WParam)) * Cw);
     ScrollLines(S, static_cast<int>(C.LParam));
     Refresh(S, true);
     return TRUE;
@@ -1580,16 +1492,16 @@ LRESULT WMLButtonDown(TEditCall& C)
     if (GetFocus() != C.Wnd)
         SetFocus(C.Wnd);
     int Pos = S->ClientToPos(GET_X_LPARAM(C.LParam), GET_Y_LPARAM(C.LParam));
-    QTextCursor Cur = S->View->textCursor();
     if (C.Msg == WM_LBUTTONDBLCLK) {
+        QTextCursor Cur = S->View->Cursor();
         Cur.setPosition(Pos);
         Cur.select(QTextCursor::WordUnderCursor);
+        S->View->SetCursor(Cur);
     } else {
-        Cur.setPosition(Pos, (C.WParam & MK_SHIFT) ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor);
+        S->View->SetCursor((C.WParam & MK_SHIFT) ? S->View->Cursor().anchor() : Pos, Pos);
         S->Dragging = true;
         SetCapture(C.Wnd);
     }
-    S->View->setTextCursor(Cur);
     Refresh(S, true);
     return 0;
 }
@@ -1599,11 +1511,8 @@ LRESULT WMMouseMove(TEditCall& C)
     TEditState* S = C.S;
     if (S->Dragging && (C.WParam & MK_LBUTTON)) {
         int Pos = S->ClientToPos(GET_X_LPARAM(C.LParam), GET_Y_LPARAM(C.LParam));
-        QTextCursor Cur = S->View->textCursor();
-        if (Cur.position() != Pos) {
-            Cur.setPosition(Pos, QTextCursor::KeepAnchor);
-            S->View->setTextCursor(Cur);
-            S->View->ensureCursorVisible();
+        if (S->View->Cursor().position() != Pos) {
+            S->View->SetCursor(S->View->Cursor().anchor(), Pos);
             Refresh(S, true);
         }
     }
@@ -2052,19 +1961,12 @@ bool TCustomEdit::LineSpanInView(int Line, int& From, int& To)
         return false;
     From = S->ToByte(Start);
     To = S->ToByte(End);
-    if (!S->StraightLines() || End - Start < TEditLines::NearStart())
-        return true;
     const QTextBlock B = S->Doc->findBlock(Start);
-    S->EnsureLayout(B);
-    S->BuildMap();
-    if (B.layout()->lineCount() != 1 ||
-        !S->Lines->Measurable(B, S->BlockBytes(static_cast<std::size_t>(B.blockNumber()))))
+    if (!S->Lines->Along(B))
         return true;
-    const RECT R = S->Rect();
-    const double Left = -S->View->contentOffset().x();
-    int First, Last;
-    S->Lines->SpanAtX(B, S->BlockBytes(static_cast<std::size_t>(B.blockNumber())), B.layout()->lineAt(0),
-                      Left, Left + (R.right - R.left), First, Last);
+    const double Left = S->View->HOffset();
+    const int First = S->Lines->PosAtX(B, Left, QTextLine::CursorOnCharacter);
+    const int Last = S->Lines->PosAtX(B, Left + S->View->Viewport().width(), QTextLine::CursorOnCharacter);
     From = S->ToByte(B.position() + First);
     To = S->ToByte(std::min(B.position() + Last + 1, End));
     return true;

@@ -542,7 +542,9 @@ TEST_F(StdEditTest, LargeFileLoadsUnderTheBusyPointer)
     std::vector<bool> WaitSeen;
     M->OnChange = [&](TObject*) { WaitSeen.push_back(GetCursor() == Wait); };
     const std::string Home = std::getenv("HOME");
-    const std::string Large = std::string(600 * 1024, 'x') + "\r\nend\r\n";
+    std::string Large;
+    while (Large.size() < 600 * 1024)
+        Large += "a line of a large text file\r\n";
     WriteFile(Home + "/small.txt", "a few lines\r\nof text\r\n");
     WriteFile(Home + "/large.txt", Large);
     WriteFile(Home + "/binary.txt", Large + std::string(1, '\0'));
