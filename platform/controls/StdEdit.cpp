@@ -31,6 +31,7 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -141,6 +142,27 @@ struct TEditState {
     mutable std::string Flat;
     mutable bool FlatValid = false;
     SCROLLINFO LastV{}, LastH{};
+    // Edits under way (TEditing), the view before them and the blocks they changed.
+    struct TMark {
+        int TopLine, HOffset;
+        qreal Offset;
+        int Blocks, Lines;
+        int SelectionFrom, SelectionTo; // the blocks the selection starts and ends in
+    };
+    int Editing = 0;
+    TMark Before{};
+    mutable int ChangedFrom = INT_MAX, ChangedTo = -1;
+    TMark MarkNow() const
+    {
+        const QTextCursor& C = View->Cursor();
+        return TMark{View->TopLine(),
+                     View->HOffset(),
+                     View->ContentOffset().y(),
+                     Doc->blockCount(),
+                     Doc->lineCount(),
+                     Doc->findBlock(C.selectionStart()).blockNumber(),
+                     Doc->findBlock(C.selectionEnd()).blockNumber()};
+    }
 
     DWORD Style() const { return static_cast<DWORD>(GetWindowLong(Wnd, GWL_STYLE)); }
     bool Multi() const { return (Style() & ES_MULTILINE) != 0; }
@@ -189,6 +211,11 @@ struct TEditState {
         FlatValid = false;
         std::string().swap(Flat);
         View->TextChanged();
+        if (Editing) {
+            const QTextBlock From = Doc->findBlock(Pos), To = Doc->findBlock(Pos + Added);
+            ChangedFrom = std::min(ChangedFrom, From.isValid() ? From.blockNumber() : 0);
+            ChangedTo = std::max(ChangedTo, To.isValid() ? To.blockNumber() : Doc->blockCount() - 1);
+        }
         const bool Consistent = Lines->Changed(Pos, Removed, Added);
         Lines->KeepShapes(Pos, Added);
         if (!MapValid)
@@ -682,15 +709,61 @@ void UpdateCaret(TEditState* S)
     SetCaretPos(P.x(), P.y());
 }
 
-// After anything that may change what shows: scroll bars, caret, and a repaint (at once when
-// Now, as the platform's edit draws typed text before it notifies).
-void Refresh(TEditState* S, bool Now)
+// After anything that may change what shows: scroll bars, caret, and a repaint of Dirty (all of
+// the window when none), at once when Now, as the platform's edit draws typed text before it
+// notifies.
+void Refresh(TEditState* S, bool Now, const RECT* Dirty = nullptr)
 {
     SyncScrollBars(S);
     UpdateCaret(S);
-    InvalidateRect(S->Wnd, nullptr, FALSE);
+    InvalidateRect(S->Wnd, Dirty, FALSE);
     if (Now && IsWindowVisible(S->Wnd))
         UpdateWindow(S->Wnd);
+}
+
+// An edit under way: the view as it was before it, and the blocks it changed, so that only the
+// lines it changed are painted again when the view stayed where it was. Nothing the view or
+// the layout report while it runs repaints on its own.
+class TEditing {
+public:
+    explicit TEditing(TEditState* S) : FS(S)
+    {
+        if (FS->Editing++ == 0) {
+            FS->Before = FS->MarkNow();
+            FS->ChangedFrom = INT_MAX;
+            FS->ChangedTo = -1;
+        }
+    }
+    ~TEditing() { --FS->Editing; }
+    TEditing(const TEditing&) = delete;
+    TEditing& operator=(const TEditing&) = delete;
+
+private:
+    TEditState* FS;
+};
+
+// The part of the client area an edit under way changed: its lines, or all of it when the view
+// moved, lines came or went, or nothing is known.
+std::optional<RECT> EditedRect(TEditState* S)
+{
+    if (!S->Editing || S->ChangedTo < S->ChangedFrom)
+        return std::nullopt;
+    const TEditState::TMark Now = S->MarkNow();
+    const TEditState::TMark& Was = S->Before;
+    if (Now.TopLine != Was.TopLine || Now.HOffset != Was.HOffset || Now.Offset != Was.Offset ||
+        Now.Blocks != Was.Blocks || Now.Lines != Was.Lines)
+        return std::nullopt;
+    // The lines of the text changed and of the selection before and after (its highlight).
+    const int First = std::min({S->ChangedFrom, Was.SelectionFrom, Now.SelectionFrom});
+    const int Last = std::max({S->ChangedTo, Was.SelectionTo, Now.SelectionTo});
+    const QRectF Top = S->View->BlockGeometry(S->Doc->findBlockByNumber(First));
+    const QRectF Bottom = S->View->BlockGeometry(S->Doc->findBlockByNumber(Last));
+    const RECT R = S->Rect(), C = S->ClientRect();
+    RECT Out{C.left, R.top + static_cast<int>(std::floor(Top.top())), C.right,
+             R.top + static_cast<int>(std::ceil(Bottom.bottom()))};
+    Out.top = std::clamp<LONG>(Out.top, C.top, C.bottom);
+    Out.bottom = std::clamp<LONG>(Out.bottom, Out.top, C.bottom);
+    return Out;
 }
 
 void TextChanged(TEditState* S, bool ByUser)
@@ -698,7 +771,8 @@ void TextChanged(TEditState* S, bool ByUser)
     // The document told the map of the change already (contentsChange).
     if (ByUser)
         S->Modified = true;
-    Refresh(S, true);
+    const std::optional<RECT> Dirty = EditedRect(S);
+    Refresh(S, true, Dirty ? &*Dirty : nullptr);
     if (S->Notifying)
         Notify(S, EN_CHANGE);
 }
@@ -706,6 +780,7 @@ void TextChanged(TEditState* S, bool ByUser)
 // Inserts Text at the selection, cut to the length limit; false when nothing could go in.
 bool InsertText(TEditState* S, QString Text, bool ByUser, bool OwnUndoStep = false)
 {
+    const TEditing Editing(S);
     const QTextCursor& C = S->View->Cursor();
     if (!S->Multi()) {
         qsizetype Br = Text.indexOf(QChar('\n'));
@@ -800,23 +875,33 @@ void Render(TEditState* S, HDC DC)
     Colors.Text = Fore;
     Colors.Highlight = ShowSel ? gdi::ToQColor(GetSysColor(COLOR_HIGHLIGHT)) : Back;
     Colors.HighlightedText = ShowSel ? gdi::ToQColor(GetSysColor(COLOR_HIGHLIGHTTEXT)) : Fore;
+    // Only what the window's clip holds is painted.
+    RECT Box{};
+    if (GetClipBox(DC, &Box) == ERROR)
+        Box = C;
+    Box = RECT{std::max(Box.left, C.left), std::max(Box.top, C.top), std::min(Box.right, C.right),
+               std::min(Box.bottom, C.bottom)};
+    if (Box.right <= Box.left || Box.bottom <= Box.top)
+        return;
     S->Painting = true;
-    QImage Tmp(W, H, QImage::Format_RGB32);
+    QImage Tmp(Box.right - Box.left, Box.bottom - Box.top, QImage::Format_RGB32);
     Tmp.fill(Back);
     {
         QPainter P(&Tmp);
         const RECT R = S->Rect();
-        P.translate(R.left, R.top);
+        P.translate(R.left - Box.left, R.top - Box.top);
         const QRect Viewport(0, 0, std::max<int>(0, R.right - R.left), std::max<int>(0, R.bottom - R.top));
+        const QRect Clip = Viewport.intersected(
+            QRect(Box.left - R.left, Box.top - R.top, Box.right - Box.left, Box.bottom - Box.top));
         if (S->PasswordChar) {
-            P.setClipRect(Viewport);
+            P.setClipRect(Clip);
             P.setFont(S->EditFont);
             P.setPen(Fore);
             const int N = static_cast<int>(S->Doc->toRawText().toUcs4().size());
             const QString Mask(N, QChar(static_cast<char16_t>(S->PasswordChar)));
             P.drawText(QPointF(S->View->ContentOffset().x(), QFontMetricsF(S->EditFont).ascent()), Mask);
-        } else {
-            S->View->Paint(P, Viewport, Colors);
+        } else if (!Clip.isEmpty()) {
+            S->View->Paint(P, Clip, Colors);
         }
     }
     S->Painting = false;
@@ -827,7 +912,7 @@ void Render(TEditState* S, HDC DC)
     QRegion Clip = gdi::VisibleRegionOf(DC);
     if (!Clip.isEmpty())
         P.setClipRegion(Clip);
-    P.drawImage(gdi::OriginOf(DC) + QPoint(Vp.x, Vp.y), Tmp);
+    P.drawImage(gdi::OriginOf(DC) + QPoint(Vp.x + Box.left, Vp.y + Box.top), Tmp);
 }
 
 void ScrollLines(TEditState* S, int Lines)
@@ -904,6 +989,7 @@ void Copy(TEditState* S)
 
 void DeleteSelection(TEditState* S, bool ByUser)
 {
+    const TEditing Editing(S);
     if (!S->View->Cursor().hasSelection())
         return;
     S->View->InsertText(QString(), true);
@@ -958,9 +1044,9 @@ TEditState* CreateState(HWND Wnd)
     QObject::connect(S->Doc, &QTextDocument::contentsChange, S->Doc,
                      [Raw](int Pos, int Removed, int Added) { Raw->ContentsChanged(Pos, Removed, Added); });
     // What changes what shows (the layout's updates, the caret moving, the view scrolling)
-    // repaints, except what painting itself sets off.
+    // repaints, except what painting itself sets off and what an edit under way decides.
     auto Repaint = [Raw] {
-        if (!Raw->Painting)
+        if (!Raw->Painting && !Raw->Editing)
             InvalidateRect(Raw->Wnd, nullptr, FALSE);
     };
     QObject::connect(S->Layout, &QAbstractTextDocumentLayout::update, S->Doc,
@@ -1247,6 +1333,7 @@ LRESULT EMCanUndo(TEditCall& C)
 LRESULT EMUndo(TEditCall& C)
 {
     TEditState* S = C.S;
+    const TEditing Editing(S);
     // The edit control keeps one change: undoing again puts back what the undo took away.
     if (S->Doc->isRedoAvailable())
         S->Doc->redo();
@@ -1570,6 +1657,7 @@ LRESULT WMKeyDown(TEditCall& C)
     if (!S->Multi() &&
         (Key == Qt::Key_Up || Key == Qt::Key_Down || Key == Qt::Key_PageUp || Key == Qt::Key_PageDown))
         Key = (Key == Qt::Key_Up || Key == Qt::Key_PageUp) ? Qt::Key_Left : Qt::Key_Right;
+    const TEditing Editing(S);
     if (SendKeyToView(S, Key, Modifiers()))
         TextChanged(S, true);
     else
@@ -1584,6 +1672,7 @@ LRESULT WMChar(TEditCall& C)
     if (Ch == 8) {
         if (S->ReadOnly())
             return 0;
+        const TEditing Editing(S);
         if (SendKeyToView(S, Qt::Key_Backspace, CtrlDown() ? Qt::ControlModifier : Qt::NoModifier))
             TextChanged(S, true);
         return 0;

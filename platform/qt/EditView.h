@@ -82,6 +82,8 @@ public:
     QTextBlock FirstVisibleBlock() const;
     // Where the top left of the first visible block is, relative to the viewport.
     QPointF ContentOffset() const;
+    // Where block B is, relative to the viewport (as far as the view walks from its top).
+    QRectF BlockGeometry(const QTextBlock& B) const { return BlockRect(B).translated(ContentOffset()); }
     // The visual line at the top (as the vertical scroll bar counts), the horizontal offset.
     int TopLine() const { return FVValue; }
     int HOffset() const { return FHValue; }
