@@ -57,6 +57,12 @@ std::string StatusFileName(const std::string& FileName)
     return ExtractFileName(FileName);
 }
 
+void TForm1::Loaded()
+{
+    TForm::Loaded();
+    static_cast<TMemoStrings*>(main->Lines())->WholeLines = true;
+}
+
 // ---- Activation and close -------------------------------------------------------------------
 
 // The settings are read afresh at every activation, so what the options window saved shows as
@@ -79,48 +85,78 @@ void TForm1::FormActivate(TObject*)
     todo->Font()->SetColor(Colour("ToDoColour", ToDoColour));
 }
 
+// However the window is closed (and when the desktop's logout asks), a changed document is asked
+// about first; a cancel, or a save that did not happen, keeps the program running.
+void TForm1::FormCloseQuery(TObject*, bool& CanClose)
+{
+    CanClose = QuerySaveChanges();
+}
+
 // The logo splash stays until its timer, running since start-up, next ticks.
 void TForm1::FormClose(TObject*, TCloseAction&)
 {
     Form14->ShowModal();
 }
 
+bool TForm1::QuerySaveChanges()
+{
+    if (!main->Modified())
+        return true;
+    const int Answer =
+        Application->MessageBox("Your file has been modified. Do you wish to save the changes made?",
+                                "Save Changes to File?", MB_YESNOCANCEL | MB_ICONQUESTION);
+    if (Answer == IDCANCEL)
+        return false;
+    return Answer != IDYES || SaveFile();
+}
+
 // ---- Files ----------------------------------------------------------------------------------
+
+void TForm1::LoadDocument(const std::string& FileName)
+{
+    main->Lines()->LoadFromFile(FileName);
+    main->SetModified(false);
+}
 
 void TForm1::OpenFile()
 {
-    if (!OpenDialog1->Execute())
+    if (!QuerySaveChanges() || !OpenDialog1->Execute())
         return;
-    main->Lines()->LoadFromFile(OpenDialog1->FileName);
+    LoadDocument(OpenDialog1->FileName);
     StatusBar1->SetSimpleText(StatusFileName(OpenDialog1->FileName));
 }
 
-// The save dialog's name is cleared after each save, so every Save asks again; the name of the
-// last open is not used (the open dialog is another one).
-void TForm1::SaveFile()
+// The save dialog's name is cleared by each save, so every Save asks again (also after a save
+// that failed, so a Save answering the question about a changed document never retries a
+// file it cannot write); the name of the last open is not used (the open dialog is another one).
+bool TForm1::SaveFile()
 {
     if (SaveDialog1->FileName.empty())
         SaveDialog1->Execute();
-    if (SaveDialog1->FileName.empty())
-        return;
-    main->Lines()->SaveToFile(SaveDialog1->FileName);
-    StatusBar1->SetSimpleText("File " + StatusFileName(SaveDialog1->FileName) + " open.");
-    SaveDialog1->FileName.clear();
+    return SaveToChosenFile();
 }
 
-void TForm1::SaveFileAs()
+bool TForm1::SaveFileAs()
 {
     SaveDialog1->Execute();
-    if (SaveDialog1->FileName.empty())
-        return;
-    main->Lines()->SaveToFile(SaveDialog1->FileName);
-    StatusBar1->SetSimpleText("File " + StatusFileName(SaveDialog1->FileName) + " open.");
+    return SaveToChosenFile();
+}
+
+bool TForm1::SaveToChosenFile()
+{
+    const std::string FileName = SaveDialog1->FileName;
+    if (FileName.empty())
+        return false;
     SaveDialog1->FileName.clear();
+    main->Lines()->SaveToFile(FileName);
+    main->SetModified(false);
+    StatusBar1->SetSimpleText("File " + StatusFileName(FileName) + " open.");
+    return true;
 }
 
 void TForm1::TestFile()
 {
-    main->Lines()->SaveToFile(TestFileName);
+    main->Lines()->SaveToScratchFile(TestFileName);
     ShellExecute(Handle(), "open", TestFileName, nullptr, nullptr, SW_SHOWNORMAL);
 }
 
@@ -219,6 +255,10 @@ void TForm1::AdSpeedButton7Click(TObject*)
 
 // ---- Menus ----------------------------------------------------------------------------------
 
+void TForm1::Open1Click(TObject*)
+{
+    OpenFile();
+}
 void TForm1::Save1Click(TObject*)
 {
     SaveFile();
@@ -343,10 +383,18 @@ void TForm1::ClearAll1Click(TObject*)
     todo->Lines()->Clear();
 }
 
-// The tray's Close ends the program at once: the main window is not closed, so no splash.
+// The tray's Close ends the program at once: the main window is not closed, so no splash. A
+// changed document is asked about all the same.
 void TForm1::Close1Click(TObject*)
 {
-    Application->Terminate();
+    if (QuerySaveChanges())
+        Application->Terminate();
+}
+
+// Exit is closing the window: the question about a changed document, the splash, the end.
+void TForm1::Exit1Click(TObject*)
+{
+    Close();
 }
 
 // ---- Windows shown modally ------------------------------------------------------------------
@@ -625,6 +673,7 @@ TW_PUBLISH(TForm1, TForm)
     Cls.Field("misc", &TForm1::misc);
     Cls.Field("random", &TForm1::random);
     Cls.Handler("FormActivate", &TForm1::FormActivate);
+    Cls.Handler("FormCloseQuery", &TForm1::FormCloseQuery);
     Cls.Handler("FormClose", &TForm1::FormClose);
     Cls.Handler("SpeedButton1Click", &TForm1::SpeedButton1Click);
     Cls.Handler("SpeedButton2Click", &TForm1::SpeedButton2Click);
@@ -642,6 +691,7 @@ TW_PUBLISH(TForm1, TForm)
     Cls.Handler("AdSpeedButton6Click", &TForm1::AdSpeedButton6Click);
     Cls.Handler("AdSpeedButton7Click", &TForm1::AdSpeedButton7Click);
     Cls.Handler("New1Click", &TForm1::New1Click);
+    Cls.Handler("Open1Click", &TForm1::Open1Click);
     Cls.Handler("Save1Click", &TForm1::Save1Click);
     Cls.Handler("SaveAs1Click", &TForm1::SaveAs1Click);
     Cls.Handler("Print1Click", &TForm1::Print1Click);
@@ -701,6 +751,7 @@ TW_PUBLISH(TForm1, TForm)
     Cls.Handler("ClearAll1Click", &TForm1::ClearAll1Click);
     Cls.Handler("About2Click", &TForm1::About2Click);
     Cls.Handler("Close1Click", &TForm1::Close1Click);
+    Cls.Handler("Exit1Click", &TForm1::Exit1Click);
     Cls.Handler("AfterPagehasloaded2Click", &TForm1::AfterPagehasloaded2Click);
     Cls.Handler("ButtonClick2Click", &TForm1::ButtonClick2Click);
     Cls.Handler("GoBackinHistory2Click", &TForm1::GoBackinHistory2Click);

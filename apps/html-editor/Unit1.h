@@ -33,6 +33,8 @@ extern TPrintDeviceAssign AssignPrintDevice;
 class TForm1 : public TForm {
 public:
     using TForm::TForm;
+    // The document pane writes whole lines: the last line of a new document ends in CR LF too.
+    void Loaded() override;
 
     TPanel* Panel1 = nullptr;
     TSpeedButton* SpeedButton1 = nullptr;
@@ -74,6 +76,7 @@ public:
     TPopupMenu* random = nullptr;
 
     void FormActivate(TObject* Sender);
+    void FormCloseQuery(TObject* Sender, bool& CanClose);
     void FormClose(TObject* Sender, TCloseAction& Action);
     void SpeedButton1Click(TObject* Sender);
     void SpeedButton2Click(TObject* Sender);
@@ -91,6 +94,7 @@ public:
     void AdSpeedButton6Click(TObject* Sender);
     void AdSpeedButton7Click(TObject* Sender);
     void New1Click(TObject* Sender);
+    void Open1Click(TObject* Sender);
     void Save1Click(TObject* Sender);
     void SaveAs1Click(TObject* Sender);
     void Print1Click(TObject* Sender);
@@ -174,6 +178,15 @@ public:
     void TypeWriterStatusScroller2Click(TObject* Sender);
     void RandomQuote2Click(TObject* Sender);
     void RandomStatusBar2Click(TObject* Sender);
+    void Exit1Click(TObject* Sender);
+
+    // Before the document pane's text is dropped (closing, opening, a new file): when it changed
+    // since it was last loaded, saved or created, asks whether to save it. True when the caller
+    // may go on: the text was saved, or the user chose to drop it. A save that fails raises its
+    // error.
+    bool QuerySaveChanges();
+    // Loads a file into the document pane as an unchanged document.
+    void LoadDocument(const std::string& FileName);
 
     // The web addresses of the Help menu.
     static const char* const TamselSite;
@@ -183,8 +196,10 @@ public:
 
 private:
     void OpenFile();
-    void SaveFile();
-    void SaveFileAs();
+    // Both true when the document was written.
+    bool SaveFile();
+    bool SaveFileAs();
+    bool SaveToChosenFile();
     void PrintFile();
     void TestFile();
     void OpenWebAddress(const char* Address);

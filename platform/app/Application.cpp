@@ -92,23 +92,36 @@ void TApplication::WndProc(TMessage& Message)
     }
 }
 
-bool TApplication::EndSession(bool MayAsk)
+bool TApplication::QueryEndSession(bool MayAsk)
 {
     const HWND Main = FMainForm && FMainForm->HandleAllocated() ? FMainForm->Handle() : nullptr;
     bool Ends = true;
     try {
         if (MayAsk && Main)
             Ends = SendMessage(Main, WM_QUERYENDSESSION, 0, 0) != FALSE;
-        if (Main)
-            SendMessage(Main, WM_ENDSESSION, Ends ? TRUE : FALSE, 0);
+        if (Main && !Ends)
+            SendMessage(Main, WM_ENDSESSION, FALSE, 0);
     } catch (...) {
         // A close query that failed (a save that could not be written) keeps the program.
         HandleException(this);
         Ends = false;
     }
-    if (Ends)
-        SendMessage(FHandle, WM_ENDSESSION, TRUE, 0);
     return Ends;
+}
+
+bool TApplication::EndSession(bool MayAsk)
+{
+    if (!QueryEndSession(MayAsk))
+        return false;
+    const HWND Main = FMainForm && FMainForm->HandleAllocated() ? FMainForm->Handle() : nullptr;
+    try {
+        if (Main)
+            SendMessage(Main, WM_ENDSESSION, TRUE, 0);
+    } catch (...) {
+        HandleException(this);
+    }
+    SendMessage(FHandle, WM_ENDSESSION, TRUE, 0);
+    return true;
 }
 
 void TApplication::DefaultHandler(TMessage& Message)

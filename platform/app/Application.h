@@ -64,12 +64,16 @@ public:
     void Run();
     void Terminate() override;
     bool Terminated() const override { return FTerminated; }
-    // The desktop's logout, as the program hears it: when MayAsk (the session manager lets the
-    // program talk to the user), the main form is asked with WM_QUERYENDSESSION, which its close
-    // query answers as for Exit (modified documents are asked about). On a refusal the main form
-    // hears WM_ENDSESSION (FALSE) and the answer is false: the logout is to be cancelled.
-    // Otherwise the main form and the application hear WM_ENDSESSION (TRUE), which ends the
-    // message loop, and the answer is true. The desktop's session manager calls this.
+    // The desktop's logout comes in two steps. First its save phase: when MayAsk (the session
+    // manager lets the program talk to the user), the main form is asked with WM_QUERYENDSESSION,
+    // which its close query answers as for Exit (modified documents are asked about). On a
+    // refusal the main form hears WM_ENDSESSION (FALSE) and the answer is false: the logout is
+    // to be cancelled. On agreement the program runs on, since another program may still
+    // cancel the logout.
+    bool QueryEndSession(bool MayAsk);
+    // Then, when the session really ends (or in one go, with the save phase first): the main
+    // form and the application hear WM_ENDSESSION (TRUE), which ends the message loop. The
+    // answer is false when the save phase refused. The desktop's session manager calls these.
     bool EndSession(bool MayAsk);
     // Handles every message waiting, then returns.
     void ProcessMessages();

@@ -345,6 +345,9 @@ public:
     // loaded saves UTF-8 with CR LF. Raise EFOpenError / EFCreateError.
     virtual void LoadFromFile(const std::string& FileName);
     void SaveToFile(const std::string& FileName) const;
+    // SaveToFile for a file the program owns at a fixed name (a preview copy): what stands at that
+    // name, a link or another file, is replaced rather than written into (WriteScratchFile).
+    void SaveToScratchFile(const std::string& FileName) const;
     // The same from the current position to the end of Stream, and into Stream.
     void LoadFromStream(TStream* Stream);
     void SaveToStream(TStream* Stream) const;
@@ -357,6 +360,9 @@ protected:
     void AssignTo(TPersistent* Dest) override;
     // Called with true by the first BeginUpdate and with false by the last EndUpdate.
     virtual void SetUpdateState(bool Updating) { (void)Updating; }
+    // What SaveToFile and SaveToStream write: the text, every line ending in CR LF, and the format
+    // to write it in (FileFormat; its FinalLineBreak false drops the break after the last line).
+    virtual std::string TextToSave(TTextFormat& Format) const;
     [[noreturn]] static void Error(const std::string& Msg, int Data);
 
 private:

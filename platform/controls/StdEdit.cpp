@@ -909,9 +909,9 @@ void Render(TEditState* S, HDC DC)
     POINT Vp{};
     GetViewportOrgEx(DC, &Vp);
     QPainter P(Img);
-    QRegion Clip = gdi::VisibleRegionOf(DC);
-    if (!Clip.isEmpty())
-        P.setClipRegion(Clip);
+    const QRegion Visible = gdi::VisibleRegionOf(DC);
+    if (!Visible.isEmpty())
+        P.setClipRegion(Visible);
     P.drawImage(gdi::OriginOf(DC) + QPoint(Vp.x + Box.left, Vp.y + Box.top), Tmp);
 }
 
@@ -2306,6 +2306,20 @@ void TMemoStrings::Delete(int Index)
 void TMemoStrings::Clear()
 {
     FMemo->Clear();
+    // Emptied by the program, the memo holds a new document: UTF-8 with CR LF, whatever file it
+    // held before.
+    FileFormat = TTextFormat{};
+}
+
+// The memo holds its text exactly, a break typed at its end included, so nothing is dropped.
+std::string TMemoStrings::TextToSave(TTextFormat& Format) const
+{
+    Format = FileFormat;
+    Format.FinalLineBreak = true;
+    std::string T = FMemo->Text();
+    if (WholeLines && FileFormat.FinalLineBreak && !T.empty() && T.back() != '\n' && T.back() != '\r')
+        T += "\r\n";
+    return T;
 }
 
 void TMemoStrings::SetUpdateState(bool Updating)

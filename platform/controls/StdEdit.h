@@ -156,9 +156,14 @@ public:
     void SetText(const std::string& Value) override;
     // A large file is read with the busy pointer showing.
     void LoadFromFile(const std::string& FileName) override;
+    // Written to a file, the memo's text stands exactly as it is. With WholeLines its last line
+    // ends in a line break as every line of a list does, unless the file read last had none there
+    // (and the text still has none).
+    bool WholeLines = false;
 
 protected:
     void SetUpdateState(bool Updating) override;
+    std::string TextToSave(TTextFormat& Format) const override;
 
 private:
     TCustomMemo* FMemo;

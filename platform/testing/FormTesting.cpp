@@ -8,6 +8,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QMimeData>
 
 #include <algorithm>
 
@@ -95,6 +96,24 @@ void SetClipboardTextFromOutside(const std::string& Text)
 {
     if (QGuiApplication::instance())
         QGuiApplication::clipboard()->setText(QString::fromStdString(Text));
+}
+
+void SetClipboardDataFromOutside(const std::string& MimeType, const std::string& Bytes)
+{
+    if (!QGuiApplication::instance())
+        return;
+    auto* Data = new QMimeData;
+    Data->setData(QString::fromStdString(MimeType), QByteArray(Bytes.data(), qsizetype(Bytes.size())));
+    QGuiApplication::clipboard()->setMimeData(Data);
+}
+
+std::string ClipboardDataFromOutside(const std::string& MimeType)
+{
+    const QMimeData* Data = QGuiApplication::instance() ? QGuiApplication::clipboard()->mimeData() : nullptr;
+    if (!Data)
+        return {};
+    const QByteArray Bytes = Data->data(QString::fromStdString(MimeType));
+    return std::string(Bytes.constData(), std::size_t(Bytes.size()));
 }
 
 std::unique_ptr<TBitmap> RenderControl(TControl* Control, bool ClientOnly)

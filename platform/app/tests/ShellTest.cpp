@@ -2,6 +2,7 @@
 #include "platform/app/ShellApi.h"
 #include "platform/controls/Dialogs.h"
 #include "platform/testing/AppTesting.h"
+#include "platform/testing/CurrentDir.h"
 #include "platform/testing/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -138,6 +139,38 @@ TEST_F(ProgramTest, ShellExecuteOfAMissingDocumentFails)
     EXPECT_EQ(WaitForFile(Out), "[a b]\n[c]\n");
 }
 
+// "open" on a document hands it to the desktop's opener as an address, even when the document
+// is marked executable (as every file on some file systems is) and holds commands: it never runs.
+TEST_F(ProgramTest, OpenNeverRunsADocument)
+{
+    // A stand-in for the desktop's opener that records what it was handed.
+    const std::string Opened = Dir + "/opened.txt";
+    WriteScript(Dir + "/xdg-open",
+                "printf '%s\\n' \"$@\" > \"$0.tmp\"; /bin/mv \"$0.tmp\" \"" + Opened + "\"\n");
+    setenv("PATH", (Dir + ":" + SavedPath).c_str(), 1);
+    const std::string Witness = Dir + "/it-ran";
+    struct Case {
+        const char* Name;
+        mode_t Mode;
+    } Cases[] = {
+        {"temp.html", 0755},
+        {"test.html", 0777}, // as a vfat, NTFS or SMB mount shows every file
+        {"notes.txt", 0700},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        const std::string Doc = Dir + "/" + C.Name;
+        WriteScript(Doc, "touch " + Witness + "\n");
+        chmod(Doc.c_str(), C.Mode);
+        std::remove(Opened.c_str());
+        EXPECT_GT(reinterpret_cast<std::intptr_t>(
+                      ShellExecute(nullptr, "open", Doc.c_str(), nullptr, nullptr, SW_SHOWNORMAL)),
+                  32);
+        EXPECT_EQ(WaitForFile(Opened), "file://" + Doc + "\n");
+        EXPECT_FALSE(FileExists(Witness));
+    }
+}
+
 TEST_F(ProgramTest, SoundPlaysWithAPlayerAndIsSilentOtherwise)
 {
     // A stand-in player that records what it was asked to play.
@@ -189,6 +222,39 @@ TEST_F(ShellRecordTest, CallsReachTheRecorder)
     // A handler that refuses the beep makes it fail.
     Recorder.Result = 0;
     EXPECT_FALSE(MessageBeep(0xFFFFFFFF));
+}
+
+// A request from a window that opens nothing says so, naming the file in full; one without a
+// window, or one that worked, shows nothing.
+TEST_F(ShellRecordTest, AnOpenThatOpensNothingSaysSo)
+{
+    const std::string Dir = MakeTempDir("shown");
+    TCurrentDirScope InDir(Dir);
+    const std::string Full = "\"" + Dir + "/test.html\"";
+    App->SetTitle("Shell Test");
+    struct Case {
+        int Result;
+        std::string Text;
+    } Cases[] = {
+        {SE_ERR_NOASSOC, "No program on this desktop opens " + Full + "."},
+        {ERROR_FILE_NOT_FOUND, "Cannot find " + Full + "."},
+        {SE_ERR_ACCESSDENIED, "Cannot open " + Full + "."},
+    };
+    for (const Case& C : Cases) {
+        Recorder.Result = C.Result;
+        Dialogs.ExpectMessageBox(IDOK, C.Text);
+        EXPECT_EQ(reinterpret_cast<std::intptr_t>(
+                      ShellExecute(App->Handle(), "open", "test.html", nullptr, nullptr, SW_SHOWNORMAL)),
+                  C.Result);
+        EXPECT_EQ(Dialogs.Pending(), 0u) << C.Text;
+        ASSERT_FALSE(Dialogs.Records().empty());
+        EXPECT_EQ(Dialogs.Records().back().Caption, "Shell Test");
+    }
+    const std::size_t Shown = Dialogs.Records().size();
+    ShellExecute(nullptr, "open", "test.html", nullptr, nullptr, SW_SHOWNORMAL);
+    Recorder.Result = 42;
+    ShellExecute(App->Handle(), "open", "test.html", nullptr, nullptr, SW_SHOWNORMAL);
+    EXPECT_EQ(Dialogs.Records().size(), Shown);
 }
 
 TEST_F(ShellRecordTest, HelpOpensTheHtmlRenditionOrSaysItIsMissing)

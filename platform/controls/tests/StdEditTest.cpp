@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QBackingStore>
+#include <QWidget>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -975,6 +979,28 @@ TEST_F(StdEditTest, TextDrawnAtReportedPositionsCoversTheControlsText)
         EXPECT_EQ(Diff, 0);
         delete M;
     }
+}
+
+TEST_F(StdEditTest, AMemoFarLargerThanItsFormKeepsPicturesOfWhatShows)
+{
+    // 8000 x 8000 on a form of 400 x 300: neither the windows nor Qt keep a picture of the
+    // memo's size (256 MB), and the memo still shows its text in its top left corner.
+    TMemo* M = NewMemo();
+    M->SetBounds(10, 10, 8000, 8000);
+    M->SetText("first line\r\nsecond line");
+    ShowForm();
+    const std::int64_t FormPixels = 400 * 300;
+    EXPECT_LE(WindowImageBytes(), 3 * 4 * FormPixels);
+    for (QWidget* W : QApplication::topLevelWidgets())
+        if (QBackingStore* Store = W->backingStore())
+            EXPECT_LE(std::int64_t(Store->size().width()) * Store->size().height(), FormPixels);
+    const TDibImage Shot = CaptureWindowImage(Form->Handle(), true);
+    int Ink = 0;
+    for (int Y = 12; Y < 40; ++Y)
+        for (int X = 12; X < 100; ++X)
+            if ((Shot.Pixels[std::size_t(Y) * Shot.Width + X] & 0xFFFFFF) == 0)
+                ++Ink;
+    EXPECT_GT(Ink, 20);
 }
 
 TEST_F(StdEditTest, PasswordCharShowsInPlaceOfTheText)
