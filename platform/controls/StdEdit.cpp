@@ -87,6 +87,16 @@ std::string NormalizeBreaks(const std::string& Text)
     return S;
 }
 
+// Whether every CR and LF in Text stands in a CR LF pair.
+bool HasOnlyCrLf(std::string_view Text)
+{
+    for (std::size_t I = Text.find_first_of("\r\n"); I != std::string_view::npos;
+         I = Text.find_first_of("\r\n", I + 2))
+        if (Text[I] != '\r' || I + 1 >= Text.size() || Text[I + 1] != '\n')
+            return false;
+    return true;
+}
+
 int QtKeyOf(int Vk)
 {
     switch (Vk) {
@@ -2188,7 +2198,12 @@ std::string TMemoStrings::Text() const
 
 void TMemoStrings::SetText(const std::string& Value)
 {
-    FMemo->SetText(NormalizeBreaks(Value));
+    // Text whose every break is CR LF already (a file's text usually) goes as it is: a copy of a
+    // large text costs as much memory again.
+    if (HasOnlyCrLf(Value))
+        FMemo->SetText(Value);
+    else
+        FMemo->SetText(NormalizeBreaks(Value));
 }
 
 void TMemoStrings::LoadFromFile(const std::string& FileName)
