@@ -3,6 +3,7 @@
 // navigator on a 10 MB script, a key typed into a 1 MB minified line, End and a key in a 5 MB
 // line, and opening a 10 MB script and a 200 MB text file (time and the memory it takes).
 #include "apps/script-editor/FuncNav.h"
+#include "bench/ScriptPane.h"
 #include "components/colour-memo/ColMemo.h"
 #include "platform/app/Application.h"
 #include "platform/controls/Forms.h"
@@ -15,18 +16,10 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 #include <unistd.h>
 
 namespace {
-
-std::string Rules()
-{
-    std::ifstream F(std::string(TW_SOURCE_DIR) + "/components/colour-memo/tests/data/ScriptEditorRules.form",
-                    std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(F), std::istreambuf_iterator<char>());
-}
 
 // A script of functions, each a handful of lines, to at least Bytes bytes.
 std::string Script(std::size_t Bytes)
@@ -38,18 +31,6 @@ std::string Script(std::size_t Bytes)
              "    if (total > 100) { document.write(\"<b>\" + total + \"</b>\"); }\r\n" +
              "    for (var i = 0; i < total; i++) { items[i] = i % 7; }\r\n" +
              "    return total;\r\n}\r\n\r\n";
-    }
-    return T;
-}
-
-// A minified script: statements one after the other, no line break.
-std::string Minified(std::size_t Bytes)
-{
-    std::string T;
-    for (int i = 0; T.size() < Bytes; ++i) {
-        const std::string N = std::to_string(i);
-        T += "function f" + N + "(a,b){if(a==b&&b!=" + N + "){a+=b;document.write(\"<b>\"+a+\"</b>\");}" +
-             "else{for(var i=0;i<a;i++){b=b*2-i%3;}}return a||b;}";
     }
     return T;
 }
@@ -91,29 +72,21 @@ struct TTempFile {
 // Runs Body with a 1024 x 768 form shown and active, its document pane having the focus.
 void WithDocument(benchmark::State& State, const std::function<void(TColorMemo* Memo)>& Body)
 {
-    std::string R = Rules();
-    const std::size_t First = R.find('\n');
-    const std::size_t Last = R.rfind("end");
-    if (R.empty() || First == std::string::npos || Last == std::string::npos) {
+    std::unique_ptr<TForm> F =
+        bench::ScriptPaneForm("    BorderStyle = bsNone\n    Font.Name = 'Courier New'\n"
+                              "    Font.Height = -13\n    Font.Style = [fsBold]\n"
+                              "    ParentFont = False\n");
+    if (!F) {
         State.SkipWithError("the script editor's rules (tests/data/ScriptEditorRules.form) are missing");
         return;
     }
-    const std::string Form =
-        "object Form1: TForm\n  Width = 1024\n  Height = 768\n"
-        "  object ColorMemo1: TColorMemo\n    Align = alClient\n    BorderStyle = bsNone\n"
-        "    Font.Name = 'Courier New'\n    Font.Height = -13\n    Font.Style = [fsBold]\n"
-        "    ParentFont = False\n    ScrollBars = ssBoth\n" +
-        R.substr(First + 1, Last - First - 1) + "  end\nend\n";
-    TForm* F = new TForm(nullptr);
-    F->ReadDescription(Form);
-    auto* Memo = dynamic_cast<TColorMemo*>(F->FindComponent("ColorMemo1"));
+    TColorMemo* Memo = bench::PaneOf(F.get());
     F->Show();
     SetForegroundWindow(F->Handle());
     Memo->SetFocus();
     ProcessPendingMessages();
     Body(Memo);
-    F->BeforeDestruction();
-    delete F;
+    bench::FreeForm(std::move(F));
     ProcessPendingMessages();
 }
 
@@ -171,7 +144,7 @@ BENCHMARK(NavigatorStepOnTenMegabytes)->Unit(benchmark::kMillisecond)->Iteration
 // taking it back, by turns.
 void KeyInOneMegabyteLine(benchmark::State& State)
 {
-    const std::string Text = Minified(1 << 20);
+    const std::string Text = bench::MinifiedScript(1 << 20);
     WithDocument(State, [&](TColorMemo* Memo) {
         Memo->SetText(Text);
         const int At = static_cast<int>(Text.size() / 2);
@@ -195,7 +168,7 @@ BENCHMARK(KeyInOneMegabyteLine)->Unit(benchmark::kMillisecond)->Iterations(20);
 // End pressed at the start of a line of 5 MB, then a character typed there.
 void EndThenKeyInFiveMegabyteLine(benchmark::State& State)
 {
-    const std::string Text = Minified(5 << 20);
+    const std::string Text = bench::MinifiedScript(5 << 20);
     WithDocument(State, [&](TColorMemo* Memo) {
         Memo->SetText(Text);
         for (auto _ : State) {
