@@ -343,7 +343,7 @@ public:
     // Reads a text file (UTF-8 or Windows-1252; CR, LF and CR LF all end a line) and remembers its
     // format, so SaveToFile writes the same encoding and line breaks back. A list that was never
     // loaded saves UTF-8 with CR LF. Raise EFOpenError / EFCreateError.
-    void LoadFromFile(const std::string& FileName);
+    virtual void LoadFromFile(const std::string& FileName);
     void SaveToFile(const std::string& FileName) const;
     // SaveToFile for a file the program owns at a fixed name (a preview copy): what stands at that
     // name, a link or another file, is replaced rather than written into (WriteScratchFile).
