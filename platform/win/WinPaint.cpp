@@ -61,7 +61,7 @@ void CopyToHrgn(HRGN Dest, const QRegion& R)
 HDC OpenWindowDC(TWindow* W, bool WholeWindow, const QRegion& ExtraClip, bool HasExtra, bool Exclude)
 {
     EnsureSurface(W);
-    QPoint Origin = WholeWindow ? QPoint(0, 0) : QPoint(W->Client.left, W->Client.top);
+    QPoint Origin = (WholeWindow ? QPoint(0, 0) : QPoint(W->Client.left, W->Client.top)) - W->SurfaceAt;
     QRegion Clip = WholeWindow ? QRegion(0, 0, W->Width(), W->Height()) : ClientArea(W);
     if (HasExtra)
         Clip = Exclude ? Clip - ExtraClip : Clip & ExtraClip;
@@ -259,7 +259,7 @@ void Compose(TWindow* W, QPainter& P, QPoint Offset, const QRegion& Clip, bool F
     EnsureSurface(W);
     P.save();
     P.setClipRegion(Clip);
-    P.drawImage(Offset, W->Surface);
+    P.drawImage(Offset + W->SurfaceAt, W->Surface);
     QPoint ClientAt = Offset + QPoint(W->Client.left, W->Client.top);
     QRegion ClientClip = Clip & QRegion(QRect(ClientAt, QSize(W->ClientWidth(), W->ClientHeight())));
     if (ForCapture && W->Attached) {
@@ -304,11 +304,13 @@ void ForgetWindowDCs(HWND Wnd)
             gdi::SetDCImage(D.DC, &gDeadImage);
 }
 
-void SurfaceReallocated(TWindow* W)
+void SurfaceReallocated(TWindow* W, QPoint Shift)
 {
     for (TOpenDC& D : gOpenDCs)
-        if (D.Wnd == W->Handle && !D.Desktop)
+        if (D.Wnd == W->Handle && !D.Desktop) {
             gdi::SetDCImage(D.DC, &W->Surface);
+            gdi::SetDCOrigin(D.DC, gdi::OriginOf(D.DC) - Shift);
+        }
 }
 
 void CaretWindowGone(HWND Wnd)
@@ -750,7 +752,7 @@ int ScrollWindowEx(HWND Wnd, int Dx, int Dy, const RECT* Scroll, const RECT* Cli
     QRect K = Clip ? ToQRect(*Clip) & C : C;
     QRect Src = S & K;
     QRect Dst = Src.translated(Dx, Dy) & K;
-    QPoint CO(W->Client.left, W->Client.top);
+    QPoint CO = QPoint(W->Client.left, W->Client.top) - W->SurfaceAt;
     if (!Dst.isEmpty()) {
         QImage Part = W->Surface.copy(QRect(Dst.topLeft() - QPoint(Dx, Dy) + CO, Dst.size()));
         QPainter P(&W->Surface);
@@ -758,6 +760,10 @@ int ScrollWindowEx(HWND Wnd, int Dx, int Dy, const RECT* Scroll, const RECT* Cli
         P.drawImage(Dst.topLeft() + CO, Part);
     }
     QRegion Uncovered = QRegion(Src) - QRegion(Dst);
+    // What scrolls into the image from a part it does not hold (a large window keeps only what
+    // can be seen) is painted anew.
+    const QRect Held(-CO, W->Surface.size());
+    Uncovered += (QRegion(Dst) & QRegion(Held)) - QRegion(Held.translated(Dx, Dy));
     // The pending update region moves with the pixels.
     QRegion Inside = W->Update & QRegion(S);
     W->Update = (W->Update - QRegion(S)) + ((Inside.translated(Dx, Dy)) & QRegion(K));
