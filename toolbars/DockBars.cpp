@@ -1518,8 +1518,14 @@ void TCustomToolWindow::WMActivate(TWMActivate Message)
     if (!FDocked && FTopForm && FTopForm->HandleAllocated())
         SendMessage(FTopForm->Handle(), WM_NCACTIVATE, Message.Active() != WA_INACTIVE, 0);
     DefaultHandler(Message);
-    if (FDocked || Message.Active() != WA_INACTIVE)
+    if (FDocked)
         return;
+    if (Message.Active() != WA_INACTIVE) {
+        FocusField();
+        return;
+    }
+    if (HWND Focus = GetFocus(); Focus && IsChild(Handle(), Focus))
+        FLastField = Focus;
     // The form's focus goes back where it was before the floating window took it.
     auto* OwnerForm = dynamic_cast<TCustomForm*>(Owner());
     if (!OwnerForm)
@@ -1547,6 +1553,30 @@ void TCustomToolWindow::WMActivate(TWMActivate Message)
         OwnerForm->SetActiveControl(Target);
     } catch (const EInvalidOperation&) {
     }
+}
+
+void TCustomToolWindow::FocusField()
+{
+    // Activated as a whole (the desktop gave it the keyboard: a click on its caption, Alt+Tab),
+    // the window types into its field last used, else its first one.
+    if (HWND Focus = GetFocus(); Focus && IsChild(Handle(), Focus))
+        return;
+    TWinControl* Target = nullptr;
+    if (FLastField && IsChild(Handle(), FLastField))
+        Target = FindControl(FLastField);
+    auto* OwnerForm = dynamic_cast<TCustomForm*>(Owner());
+    if ((!Target || !Target->CanFocus()) && OwnerForm) {
+        Target = nullptr;
+        std::vector<TWinControl*> List;
+        OwnerForm->GetTabOrderList(List);
+        for (TWinControl* C : List)
+            if (C->TabStop() && C->CanFocus() && C->HandleAllocated() && IsChild(Handle(), C->Handle())) {
+                Target = C;
+                break;
+            }
+    }
+    if (Target && Target->CanFocus())
+        Target->SetFocus();
 }
 
 void TCustomToolWindow::WMMouseActivate(TWMMouseActivate Message)

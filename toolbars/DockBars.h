@@ -285,6 +285,8 @@ private:
     bool FResizable = true;
     TWinControl* FFloatParent = nullptr; // the owner form itself at design time
     TCustomForm* FTopForm = nullptr;
+    HWND FLastField = nullptr; // the field that had the focus when the floating window last did
+    void FocusField();
     bool FCaptionInactive = false;
     bool FHiddenByActivity = false;
     bool FCloseButtonDown = false;
