@@ -1,6 +1,6 @@
 // The HTML parser: a pull scanner that turns HTML source into symbols (tags with their
 // attributes, entities, text), and the document builder above it, in one parser object
-// (THtmlParser) that each parse owns.
+// (THtmlParser, built on the scanner THtmlScanner) that each parse owns.
 //
 // The scanner reads from one of four sources (a file, a memory buffer, a string list, a
 // stream), folds every line end (CR, LF, CR LF, LF CR) into one CR, turns tabs into spaces
@@ -16,6 +16,10 @@
 // Above the scanner, the document builder (HtmlParseXxx, TextParseXxx) drives it token by
 // token and writes the document model directly: there is no element tree, block structure
 // comes from the order of calls and a font stack.
+//
+// The code: HtmlScanner.cpp (symbol tables, sources, tokens), HtmlParser.cpp (the body loop and
+// the entry points), HtmlElementBuild.cpp (elements with content), HtmlTableBuild.cpp (tables),
+// HtmlFrameBuild.cpp (framesets).
 #pragma once
 
 #include "html-engine/HtmlImageUtil.h"
@@ -303,15 +307,16 @@ constexpr int MaxFontStack = 25;
 using TSymbolSet = std::bitset<256>;
 TSymbolSet SymbolSet(std::initializer_list<THtmlSymbol> Symbols);
 
-// One parser: the scanner and the document builder over a state of their own, so a parse
-// started while another runs (a frame's document, a parse from another view's handler) keeps
-// apart from it. The same parser, or a parse into the document being built, cannot be started
-// again from inside its own parse (from a SCRIPT handler): that raises EParseError.
-class THtmlParser {
+// The scanner: sources, characters and tokens over a state of its own (State()). The document
+// builder (THtmlParser) reads through it token by token.
+class THtmlScanner {
 public:
-    THtmlParser() = default;
-    THtmlParser(const THtmlParser&) = delete;
-    THtmlParser& operator=(const THtmlParser&) = delete;
+    // Character 26 (Ctrl-Z): the end of the input in every source.
+    static constexpr char EofChar = 26;
+
+    THtmlScanner() = default;
+    THtmlScanner(const THtmlScanner&) = delete;
+    THtmlScanner& operator=(const THtmlScanner&) = delete;
 
     // The current token and the builder's state; after a parse it keeps Title, Base and
     // BaseTarget for the caller.
@@ -345,6 +350,55 @@ public:
     void GetTextAreaSymbol();
     void GetScriptSymbol();
 
+protected:
+    // S cut after its first Max characters (limits count characters, never bytes of one).
+    static std::string CutChars(const std::string& S, int Max);
+
+    TParseState PS;
+
+private:
+    // The text being scanned and the scanner's position in it.
+    struct TSource {
+        std::string Data; // decoded text (file, buffer, stream) or the current line plus CR
+        const char* Pos = nullptr;
+        const char* End = nullptr;
+        TStrings* Lines = nullptr;
+        int LineIndex = 0;
+        bool Ended = true;
+        // Pushed-back character; read before the source.
+        bool HasPushBack = false;
+        char PushBack = 0;
+        // Inside "<!": the end of the input is an error there.
+        bool InComment = false;
+    };
+
+    void StartData();
+    void EndOfSource();
+    void SetDecoded(std::string Bytes);
+    void BeginSource(int Kind);
+    bool NextLine();
+    char ReadRawChar();
+    [[noreturn]] void OpenCommentError();
+    void SetCh(char C);
+    void FetchChar();
+    void SkipCommentOrDeclaration();
+    void NextChSlow();
+    template <class TTake> std::size_t TakeRun(std::string& Into, std::size_t Max, TTake Take);
+    std::string ReadEntity();
+    void ReadText();
+    bool ReadAttribute(THtmlSymbol& Sym, std::string& Text, int& Value);
+    void ReadTag();
+    void ReadLiteralText();
+
+    TSource Src;
+};
+
+// One parser: the scanner and the document builder over a state of their own, so a parse
+// started while another runs (a frame's document, a parse from another view's handler) keeps
+// apart from it. The same parser, or a parse into the document being built, cannot be started
+// again from inside its own parse (from a SCRIPT handler): that raises EParseError.
+class THtmlParser : public THtmlScanner {
+public:
     // The document builder: parses a source into Document, adding named anchors to NameList
     // (may be null). What was built before an error stays in the document; the error passes on.
     void HtmlParseFile(TSectionList* Document, TStringList* NameList, const std::string& FileName);
@@ -387,41 +441,7 @@ private:
         TNestGuard& operator=(const TNestGuard&) = delete;
     };
 
-    // The text being scanned and the scanner's position in it.
-    struct TSource {
-        std::string Data; // decoded text (file, buffer, stream) or the current line plus CR
-        const char* Pos = nullptr;
-        const char* End = nullptr;
-        TStrings* Lines = nullptr;
-        int LineIndex = 0;
-        bool Ended = true;
-        // Pushed-back character; read before the source.
-        bool HasPushBack = false;
-        char PushBack = 0;
-        // Inside "<!": the end of the input is an error there.
-        bool InComment = false;
-    };
-
-    // Scanner steps.
-    void StartData();
-    void EndOfSource();
-    void SetDecoded(std::string Bytes);
-    void BeginSource(int Kind);
-    bool NextLine();
-    char ReadRawChar();
-    [[noreturn]] void OpenCommentError();
-    void SetCh(char C);
-    void FetchChar();
-    void SkipCommentOrDeclaration();
-    void NextChSlow();
-    template <class TTake> std::size_t TakeRun(std::string& Into, std::size_t Max, TTake Take);
-    std::string ReadEntity();
-    void ReadText();
-    bool ReadAttribute(THtmlSymbol& Sym, std::string& Text, int& Value);
-    void ReadTag();
-    void ReadLiteralText();
-
-    // Builder steps.
+    // The body loop and the steps every block takes (HtmlParser.cpp).
     // True when the current token is text: a text token, or a ">" standing in running text.
     bool IsTextSymbol() const;
     bool IsCommonSymbol(THtmlSymbol Sy) const;
@@ -442,6 +462,20 @@ private:
     int ParagraphAlign(int CurrentAlign);
     // Removes every reference the document keeps into the blocks of Cell before it is freed.
     void ForgetCellBlocks(TCell* Cell);
+    void ParseCommonTag(int Level);
+    void ParseLists(int Level, THtmlSymbol Opening, const TSymbolSet& StopSet);
+    void ParseBodyTag();
+    void ParseCenterDiv(const TSymbolSet& StopSet);
+    // Runs the body loop until the end of input, the end of BODY (consumed) or a symbol of
+    // StopSet (left current).
+    void ParseBody(const TSymbolSet& StopSet);
+    void InitParse(TSectionList* Document, TStringList* NameList);
+    void FinishParse();
+    void RefuseNestedParse(const TSectionList* Document) const;
+    template <class TOpen>
+    void RunParse(TSectionList* Document, TStringList* NameList, bool PlainText, TOpen Open);
+
+    // Readers of single elements (HtmlElementBuild.cpp).
     void ParseTitle();
     void ParseBase();
     // Reads a SCRIPT's content (the tag is current) and hands it to Handler (none: dropped).
@@ -457,22 +491,12 @@ private:
     void NewPreSection(int Level, TMyFont* Font);
     void ParsePre(int Level);
     void ParsePlainText();
-    void ParseCommonTag(int Level);
-    void ParseLists(int Level, THtmlSymbol Opening, const TSymbolSet& StopSet);
-    void ParseBodyTag();
-    void ParseCenterDiv(const TSymbolSet& StopSet);
-    // Runs the body loop until the end of input, the end of BODY (consumed) or a symbol of
-    // StopSet (left current).
-    void ParseBody(const TSymbolSet& StopSet);
-    // Builds a TABLE (current, with its attributes) into the current cell; leaves the token
-    // after the table current.
+
+    // Tables (HtmlTableBuild.cpp): builds a TABLE (current, with its attributes) into the
+    // current cell; leaves the token after the table current.
     void ParseTable(int Level);
-    void InitParse(TSectionList* Document, TStringList* NameList);
-    void FinishParse();
-    void RefuseNestedParse(const TSectionList* Document) const;
-    template <class TOpen>
-    void RunParse(TSectionList* Document, TStringList* NameList, bool PlainText, TOpen Open);
-    // Frameset building.
+
+    // Framesets (HtmlFrameBuild.cpp).
     template <class TRun>
     bool RunFrameset(int Kind, const std::string& FileName, const void* Buffer, std::size_t Size,
                      TStream* Stream, TStrings* Strings, TRun Run);
@@ -480,7 +504,4 @@ private:
     void FramesetBuild(TSubFrameSet* Set, const std::string& FileName);
     bool FramesetProbe();
     void SkipNoFrames();
-
-    TSource Src;
-    TParseState PS;
 };
