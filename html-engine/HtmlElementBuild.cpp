@@ -294,6 +294,18 @@ TFormControlObj* THtmlParser::InsertControl(int Level)
                                                 PS.CurrentForm);
 }
 
+// INPUT, SELECT or TEXTAREA (current): the control, with the options of a SELECT or the text of
+// a TEXTAREA read up to its end tag.
+void THtmlParser::ParseFormControl(int Level)
+{
+    const THtmlSymbol Sy = PS.Sy;
+    TFormControlObj* Control = InsertControl(Level);
+    if (Sy == SelectSy)
+        ParseSelectOptions(Control);
+    else if (Sy == TextAreaSy)
+        ParseTextAreaContent(Control);
+}
+
 // A new preformatted line with Font (PRE and plain text).
 void THtmlParser::NewPreSection(int Level, TMyFont* Font)
 {
@@ -364,15 +376,10 @@ void THtmlParser::ParsePre(int Level)
                 break;
             case InputSy:
             case SelectSy:
-            case TextAreaSy: {
+            case TextAreaSy:
                 Flush();
-                TFormControlObj* Control = InsertControl(Level);
-                if (Sy == SelectSy)
-                    ParseSelectOptions(Control);
-                else if (Sy == TextAreaSy)
-                    ParseTextAreaContent(Control);
+                ParseFormControl(Level);
                 break;
-            }
             case FormSy:
                 PS.CurrentForm = new ThtmlForm(PS.Document, &PS.Attributes);
                 break;

@@ -226,6 +226,81 @@ void THtmlParser::ForgetCellBlocks(TCell* Cell)
         PS.Document->ForgetBlock(Cell->Block(I));
 }
 
+// P and /P (current), and every P or /P right after it: one paragraph space and a new section
+// aligned as the last of them says.
+void THtmlParser::ParseParagraphs(int Level)
+{
+    AddSection();
+    PS.CurrentCell->Add(new TParagraphSpace);
+    SkipWhite();
+    int Align = ParagraphAlign(PS.CurrentAlign);
+    GetSymbol();
+    while (PS.Sy == PSy || PS.Sy == PEndSy) {
+        Align = ParagraphAlign(PS.CurrentAlign);
+        SkipWhite();
+        GetSymbol();
+    }
+    NewSection(Level, Align);
+}
+
+// BR: the section ends and a new one of the same alignment starts, clear of floats as CLEAR says.
+void THtmlParser::ParseLineBreak(int Level)
+{
+    const int Align = PS.CurrentSection ? PS.CurrentSection->FinishSection() : PS.CurrentAlign;
+    AddSection();
+    NewSection(Level, Align);
+    PS.CurrentSection->SetClear(&PS.Attributes);
+    GetSymbol();
+}
+
+// The tags that change the font and nothing else: SUB, SUP, TT, CODE, KBD, SAMP, FONT,
+// BASEFONT, BIG, SMALL and the ends of these. False for any other symbol.
+bool THtmlParser::ParseFontTag(THtmlSymbol Sy)
+{
+    switch (Sy) {
+    case SubSy:
+    case SupSy:
+    case SubEndSy:
+    case SupEndSy:
+        PS.ScriptShift = Sy == SubSy ? 1 : Sy == SupSy ? 2 : 0;
+        FontChange();
+        break;
+    case TTSy:
+    case CodeSy:
+    case KbdSy:
+    case SampSy:
+        if (PushFont()) {
+            SetFixedFont(TopFont());
+            FontChange();
+        }
+        break;
+    case TTEndSy:
+    case CodeEndSy:
+    case KbdEndSy:
+    case SampEndSy:
+    case FontEndSy:
+    case BigEndSy:
+    case SmallEndSy:
+        PopFont();
+        FontChange();
+        break;
+    case FontSy:
+    case BaseFontSy:
+        if (ParseFont(Sy, FontSizes))
+            FontChange();
+        break;
+    case BigSy:
+    case SmallSy:
+        if (ParseBigSmall(Sy, FontSizes))
+            FontChange();
+        break;
+    default:
+        return false;
+    }
+    GetSymbol();
+    return true;
+}
+
 void THtmlParser::ParseCommonTag(int Level)
 {
     const THtmlSymbol Sy = PS.Sy;
@@ -234,38 +309,16 @@ void THtmlParser::ParseCommonTag(int Level)
         GetSymbol();
         return;
     }
+    if (ParseFontTag(Sy))
+        return;
     switch (Sy) {
     case PSy:
-    case PEndSy: {
-        AddSection();
-        PS.CurrentCell->Add(new TParagraphSpace);
-        SkipWhite();
-        int Align = ParagraphAlign(PS.CurrentAlign);
-        GetSymbol();
-        while (PS.Sy == PSy || PS.Sy == PEndSy) {
-            Align = ParagraphAlign(PS.CurrentAlign);
-            SkipWhite();
-            GetSymbol();
-        }
-        NewSection(Level, Align);
+    case PEndSy:
+        ParseParagraphs(Level);
         break;
-    }
-    case SubSy:
-    case SupSy:
-    case SubEndSy:
-    case SupEndSy:
-        PS.ScriptShift = Sy == SubSy ? 1 : Sy == SupSy ? 2 : 0;
-        FontChange();
-        GetSymbol();
+    case BRSy:
+        ParseLineBreak(Level);
         break;
-    case BRSy: {
-        const int Align = PS.CurrentSection ? PS.CurrentSection->FinishSection() : PS.CurrentAlign;
-        AddSection();
-        NewSection(Level, Align);
-        PS.CurrentSection->SetClear(&PS.Attributes);
-        GetSymbol();
-        break;
-    }
     case HeadingSy:
         if (PS.FontStack.Count() < MaxFontStack) {
             AddSection();
@@ -281,27 +334,6 @@ void THtmlParser::ParseCommonTag(int Level)
             PS.CurrentCell->Add(new THeadingSpace(PS.HeadingLevel));
             PopFont();
         }
-        GetSymbol();
-        break;
-    case TTSy:
-    case CodeSy:
-    case KbdSy:
-    case SampSy:
-        if (PushFont()) {
-            SetFixedFont(TopFont());
-            FontChange();
-        }
-        GetSymbol();
-        break;
-    case TTEndSy:
-    case CodeEndSy:
-    case KbdEndSy:
-    case SampEndSy:
-    case FontEndSy:
-    case BigEndSy:
-    case SmallEndSy:
-        PopFont();
-        FontChange();
         GetSymbol();
         break;
     case AddressSy:
@@ -349,15 +381,9 @@ void THtmlParser::ParseCommonTag(int Level)
         break;
     }
     case InputSy:
-    case SelectSy: {
-        TFormControlObj* Control = InsertControl(Level);
-        if (Sy == SelectSy)
-            ParseSelectOptions(Control);
-        GetSymbol();
-        break;
-    }
+    case SelectSy:
     case TextAreaSy:
-        ParseTextAreaContent(InsertControl(Level));
+        ParseFormControl(Level);
         GetSymbol();
         break;
     case TextAreaEndSy:
@@ -369,18 +395,6 @@ void THtmlParser::ParseCommonTag(int Level)
         break;
     case FormEndSy:
         PS.CurrentForm = nullptr;
-        GetSymbol();
-        break;
-    case FontSy:
-    case BaseFontSy:
-        if (ParseFont(Sy, FontSizes))
-            FontChange();
-        GetSymbol();
-        break;
-    case BigSy:
-    case SmallSy:
-        if (ParseBigSmall(Sy, FontSizes))
-            FontChange();
         GetSymbol();
         break;
     case MapSy:

@@ -462,6 +462,9 @@ private:
     int ParagraphAlign(int CurrentAlign);
     // Removes every reference the document keeps into the blocks of Cell before it is freed.
     void ForgetCellBlocks(TCell* Cell);
+    void ParseParagraphs(int Level);
+    void ParseLineBreak(int Level);
+    bool ParseFontTag(THtmlSymbol Sy);
     void ParseCommonTag(int Level);
     void ParseLists(int Level, THtmlSymbol Opening, const TSymbolSet& StopSet);
     void ParseBodyTag();
@@ -488,6 +491,7 @@ private:
     TMyFont* HeadingFont();
     void ParseAnchor(int Level);
     TFormControlObj* InsertControl(int Level);
+    void ParseFormControl(int Level);
     void NewPreSection(int Level, TMyFont* Font);
     void ParsePre(int Level);
     void ParsePlainText();
