@@ -9,6 +9,10 @@
 // Nothing of the tree is freed while one of its own handlers may still be on the stack (a
 // link click that replaces the page that holds the link): frames, views and framesets that
 // leave the tree are hidden, handed to the frame viewer and freed from a posted message.
+//
+// The code: FrameView.cpp (the frame viewer), FrameViewSets.cpp (building and loading the tree),
+// FrameViewFrame.cpp (one frame and its document), FrameViewLayout.cpp (sizes and dividers),
+// FrameViewHistory.cpp (the frames' and the frame viewer's histories).
 #pragma once
 
 #include "html-engine/HtmlImageUtil.h"
