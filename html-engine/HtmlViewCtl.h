@@ -3,6 +3,9 @@
 // width, paints it off-screen through a child paint panel, scrolls with a vertical and a
 // horizontal bar and by keys, and jumps to named anchors. Under the mouse it follows links,
 // selects text and hands form submissions to its host.
+//
+// The code: HtmlViewCtl.cpp (the panels, loading, layout, painting, scrolling, properties, form
+// submissions), HtmlViewMouse.cpp (links, selection, link names, history).
 #pragma once
 
 #include "html-engine/HtmlModel.h"
