@@ -313,7 +313,9 @@ void THtmlParser::NewPreSection(int Level, TMyFont* Font)
     PS.CurrentSection = new TPreFormated(Level, 1, &PS.LinkTarget, Font, &PS);
 }
 
-void THtmlParser::ParsePre(int Level)
+// The start of preformatted text (PRE, a plain-text document): a fixed font when the stack
+// takes one (true then) and a first line at Level.
+bool THtmlParser::BeginPreformatted(int Level)
 {
     AddSection();
     const bool Pushed = PushFont();
@@ -321,12 +323,34 @@ void THtmlParser::ParsePre(int Level)
         SetFixedFont(TopFont());
     NewPreSection(Level, TopFont());
     PS.PreFormatted = true;
+    return Pushed;
+}
+
+// The text gathered for the open line joins it.
+void THtmlParser::FlushPreformatted(std::string& Pending)
+{
+    if (!Pending.empty() && PS.CurrentSection)
+        PS.CurrentSection->AddText(Pending);
+    Pending.clear();
+}
+
+// The end of preformatted text: the last line is added, the fixed font (Pushed) goes and the
+// next token is read.
+void THtmlParser::EndPreformatted(std::string& Pending, bool Pushed)
+{
+    FlushPreformatted(Pending);
+    AddSection();
+    PS.PreFormatted = false;
+    if (Pushed)
+        PopFont();
+    GetSymbol();
+}
+
+void THtmlParser::ParsePre(int Level)
+{
+    const bool Pushed = BeginPreformatted(Level);
     std::string Pending;
-    auto Flush = [&] {
-        if (!Pending.empty() && PS.CurrentSection)
-            PS.CurrentSection->AddText(Pending);
-        Pending.clear();
-    };
+    auto Flush = [&] { FlushPreformatted(Pending); };
     auto BreakLine = [&] {
         Flush();
         NewPreSection(Level, TopFont());
@@ -419,28 +443,14 @@ void THtmlParser::ParsePre(int Level)
             }
         }
     }
-    Flush();
-    AddSection();
-    PS.PreFormatted = false;
-    if (Pushed)
-        PopFont();
-    GetSymbol();
+    EndPreformatted(Pending, Pushed);
 }
 
 void THtmlParser::ParsePlainText()
 {
-    AddSection();
-    const bool Pushed = PushFont();
-    if (Pushed)
-        SetFixedFont(TopFont());
-    NewPreSection(0, TopFont());
-    PS.PreFormatted = true;
+    const bool Pushed = BeginPreformatted(0);
     std::string Pending;
-    auto Flush = [&] {
-        if (!Pending.empty())
-            PS.CurrentSection->AddText(Pending);
-        Pending.clear();
-    };
+    auto Flush = [&] { FlushPreformatted(Pending); };
     for (;;) {
         const char C = PS.Ch;
         if (C == EofChar)
@@ -455,10 +465,5 @@ void THtmlParser::ParsePlainText()
         }
         NextCh();
     }
-    Flush();
-    AddSection();
-    PS.PreFormatted = false;
-    if (Pushed)
-        PopFont();
-    GetSymbol();
+    EndPreformatted(Pending, Pushed);
 }

@@ -453,19 +453,9 @@ void THtmlParser::ParseLists(int Level, THtmlSymbol Opening, const TSymbolSet& S
         } else if (IsCommonSymbol(Sy)) {
             ParseCommonTag(E);
         } else if (Sy == HRSy) {
-            AddSection();
-            PS.CurrentCell->Add(new THorzLine(&PS.Attributes));
-            GetSymbol();
+            ParseHorzLine();
         } else if (IsListStart(Sy) || Sy == BlockQuoteSy) {
-            AddSection();
-            TNestGuard Nest(PS.NestDepth);
-            if (!Nest.Allowed) {
-                GetSymbol();
-                continue;
-            }
-            ParseLists(Level + 1, Sy, StopSet);
-            if (IsListEnd(PS.Sy))
-                GetSymbol();
+            ParseNestedList(Level + 1, StopSet);
         } else if (Sy == LISy) {
             AddSection();
             if (Ordered) {
@@ -493,6 +483,29 @@ void THtmlParser::ParseLists(int Level, THtmlSymbol Opening, const TSymbolSet& S
         }
     }
     AddSection();
+}
+
+// A list or BLOCKQUOTE (current) inside a block or another list, at Level; its end tag is
+// consumed. Nested past the limit, its tag is passed over.
+void THtmlParser::ParseNestedList(int Level, const TSymbolSet& StopSet)
+{
+    AddSection();
+    TNestGuard Nest(PS.NestDepth);
+    if (!Nest.Allowed) {
+        GetSymbol();
+        return;
+    }
+    ParseLists(Level, PS.Sy, StopSet);
+    if (IsListEnd(PS.Sy))
+        GetSymbol();
+}
+
+// HR (current): a rule as a block of its own.
+void THtmlParser::ParseHorzLine()
+{
+    AddSection();
+    PS.CurrentCell->Add(new THorzLine(&PS.Attributes));
+    GetSymbol();
 }
 
 // BODY: sets the document's colours while nothing has been built yet.
@@ -582,9 +595,7 @@ void THtmlParser::ParseBody(const TSymbolSet& StopSet)
             ParseBodyTag();
             break;
         case HRSy:
-            AddSection();
-            PS.CurrentCell->Add(new THorzLine(&PS.Attributes));
-            GetSymbol();
+            ParseHorzLine();
             break;
         case BaseSy:
             ParseBase();
@@ -594,18 +605,9 @@ void THtmlParser::ParseBody(const TSymbolSet& StopSet)
         case DirSy:
         case MenuSy:
         case DLSy:
-        case BlockQuoteSy: {
-            AddSection();
-            TNestGuard Nest(PS.NestDepth);
-            if (!Nest.Allowed) {
-                GetSymbol();
-                break;
-            }
-            ParseLists(1, Sy, StopSet);
-            if (IsListEnd(PS.Sy))
-                GetSymbol();
+        case BlockQuoteSy:
+            ParseNestedList(1, StopSet);
             break;
-        }
         case CenterSy:
         case DivSy:
             ParseCenterDiv(StopSet);
@@ -627,6 +629,20 @@ void THtmlParser::ParseBody(const TSymbolSet& StopSet)
 // ---------------------------------------------------------------------------------------------
 // Entry points
 
+// What a parse leaves open is dropped: the fonts (the bottom one too), the link, the style
+// additions, the form and the count of nested blocks.
+void THtmlParser::CloseOpenElements()
+{
+    PS.FontStack.Clear();
+    PS.LinkTarget.Clear();
+    PS.LinkOpen = false;
+    PS.LinkFontPushed = false;
+    PS.FontStyleFlags = 0;
+    PS.ScriptShift = 0;
+    PS.CurrentForm = nullptr;
+    PS.NestDepth = 0;
+}
+
 void THtmlParser::InitParse(TSectionList* Document, TStringList* NameList)
 {
     ResetScanner();
@@ -635,24 +651,17 @@ void THtmlParser::InitParse(TSectionList* Document, TStringList* NameList)
     Document->NameList = NameList;
     Document->Parsing = true;
     PS.CurrentCell = Document;
-    PS.FontStack.Clear();
+    CloseOpenElements();
     auto* Bottom = new TMyFont;
     Bottom->SetName(Document->FontName);
     Bottom->SetColor(Document->FontColor);
     Bottom->SetNormalSize(Document, 12);
     PS.FontStack.Add(Bottom);
-    PS.LinkTarget.Clear();
-    PS.LinkOpen = false;
-    PS.LinkFontPushed = false;
     PS.BaseFontStep = 3;
     PS.Title.clear();
     PS.Base.clear();
     PS.BaseTarget.clear();
     PS.CurrentAlign = 1;
-    PS.FontStyleFlags = 0;
-    PS.ScriptShift = 0;
-    PS.CurrentForm = nullptr;
-    PS.NestDepth = 0;
     PS.CurrentSection = new TSection(0, 1, nullptr, Bottom, &PS);
     PS.Parsing = true;
 }
@@ -663,16 +672,9 @@ void THtmlParser::FinishParse()
     if (!PS.CurrentCell)
         PS.CurrentCell = PS.Document;
     AddSection();
-    PS.FontStack.Clear();
-    PS.LinkTarget.Clear();
-    PS.LinkOpen = false;
-    PS.LinkFontPushed = false;
+    CloseOpenElements();
     PS.ScriptMode = false;
     PS.PreFormatted = false;
-    PS.FontStyleFlags = 0;
-    PS.ScriptShift = 0;
-    PS.NestDepth = 0;
-    PS.CurrentForm = nullptr;
     PS.CurrentCell = nullptr;
     PS.Document->Parsing = false;
     PS.Document = nullptr;

@@ -383,12 +383,15 @@ private:
     void FetchChar();
     void SkipCommentOrDeclaration();
     void NextChSlow();
+    template <class TRead> void OpenDecoded(int Kind, TRead Read);
     template <class TTake> std::size_t TakeRun(std::string& Into, std::size_t Max, TTake Take);
     std::string ReadEntity();
     void ReadText();
+    void ReadName(std::string& Name);
     bool ReadAttribute(THtmlSymbol& Sym, std::string& Text, int& Value);
     void ReadTag();
     void ReadLiteralText();
+    template <class TReadTag> void GetContentSymbol(TReadTag ReadTag);
 
     TSource Src;
 };
@@ -467,11 +470,14 @@ private:
     bool ParseFontTag(THtmlSymbol Sy);
     void ParseCommonTag(int Level);
     void ParseLists(int Level, THtmlSymbol Opening, const TSymbolSet& StopSet);
+    void ParseNestedList(int Level, const TSymbolSet& StopSet);
+    void ParseHorzLine();
     void ParseBodyTag();
     void ParseCenterDiv(const TSymbolSet& StopSet);
     // Runs the body loop until the end of input, the end of BODY (consumed) or a symbol of
     // StopSet (left current).
     void ParseBody(const TSymbolSet& StopSet);
+    void CloseOpenElements();
     void InitParse(TSectionList* Document, TStringList* NameList);
     void FinishParse();
     void RefuseNestedParse(const TSectionList* Document) const;
@@ -493,6 +499,9 @@ private:
     TFormControlObj* InsertControl(int Level);
     void ParseFormControl(int Level);
     void NewPreSection(int Level, TMyFont* Font);
+    bool BeginPreformatted(int Level);
+    void FlushPreformatted(std::string& Pending);
+    void EndPreformatted(std::string& Pending, bool Pushed);
     void ParsePre(int Level);
     void ParsePlainText();
 

@@ -471,6 +471,18 @@ inline bool StartsCharacter(const std::string& Token, char C)
     return Token.size() == static_cast<std::size_t>(Trail);
 }
 
+// Counts C into Chars when it begins a new character of Token; false when that would be
+// character Max + 1 (the token is full).
+inline bool CountChar(const std::string& Token, char C, int& Chars, int Max)
+{
+    if (!StartsCharacter(Token, C))
+        return true;
+    if (Chars >= Max)
+        return false;
+    ++Chars;
+    return true;
+}
+
 constexpr int MaxTextChars = 100;
 constexpr int MaxTokenChars = 150;
 constexpr int MaxScriptTagChars = 7;
@@ -482,22 +494,20 @@ std::string THtmlScanner::CutChars(const std::string& S, int Max)
     std::string Out;
     int Chars = 0;
     for (char C : S) {
-        if (StartsCharacter(Out, C)) {
-            if (Chars >= Max)
-                break;
-            ++Chars;
-        }
+        if (!CountChar(Out, C, Chars, Max))
+            break;
         Out += C;
     }
     return Out;
 }
 
-void THtmlScanner::OpenSourceFile(const std::string& FileName)
+// A source read whole when opened: Read gives its bytes; when it fails, no source is open.
+template <class TRead> void THtmlScanner::OpenDecoded(int Kind, TRead Read)
 {
-    BeginSource(0);
+    BeginSource(Kind);
     std::string Bytes;
     try {
-        Bytes = LoadFileBytes(FileName);
+        Bytes = Read();
     } catch (...) {
         CloseSource();
         throw;
@@ -505,10 +515,16 @@ void THtmlScanner::OpenSourceFile(const std::string& FileName)
     SetDecoded(std::move(Bytes));
 }
 
+void THtmlScanner::OpenSourceFile(const std::string& FileName)
+{
+    OpenDecoded(0, [&] { return LoadFileBytes(FileName); });
+}
+
 void THtmlScanner::OpenSourceBuffer(const void* Buffer, std::size_t Size)
 {
-    BeginSource(1);
-    SetDecoded(Buffer && Size ? std::string(static_cast<const char*>(Buffer), Size) : std::string());
+    OpenDecoded(1, [&] {
+        return Buffer && Size ? std::string(static_cast<const char*>(Buffer), Size) : std::string();
+    });
 }
 
 void THtmlScanner::OpenSourceStrings(TStrings* Lines)
@@ -521,17 +537,7 @@ void THtmlScanner::OpenSourceStrings(TStrings* Lines)
 
 void THtmlScanner::OpenSourceStream(TStream* Stream)
 {
-    BeginSource(3);
-    std::string Bytes;
-    if (Stream) {
-        try {
-            Bytes = Stream->ReadAll();
-        } catch (...) {
-            CloseSource();
-            throw;
-        }
-    }
-    SetDecoded(std::move(Bytes));
+    OpenDecoded(3, [&] { return Stream ? Stream->ReadAll() : std::string(); });
 }
 
 void THtmlScanner::CloseSource()
@@ -704,11 +710,8 @@ void THtmlScanner::ReadText()
         char C = P.Ch;
         if (C == '&' || C == '<' || C == '>' || (IsControl(C) && C != '\r'))
             break;
-        if (StartsCharacter(T, C)) {
-            if (Chars >= MaxTextChars)
-                break;
-            ++Chars;
-        }
+        if (!CountChar(T, C, Chars, MaxTextChars))
+            break;
         if (!P.PreFormatted && (C == ' ' || C == '\r')) {
             T += ' ';
             SkipWhite();
@@ -735,6 +738,16 @@ int IntegerOf(const std::string& S)
 
 } // namespace
 
+// The letters from the current character on, upper-cased, onto Name (up to MaxTokenChars).
+void THtmlScanner::ReadName(std::string& Name)
+{
+    while (IsLetter(PS.LCh)) {
+        if (Name.size() < MaxTokenChars)
+            Name += PS.LCh;
+        NextCh();
+    }
+}
+
 // One attribute of a tag; false when none is left.
 bool THtmlScanner::ReadAttribute(THtmlSymbol& Sym, std::string& Text, int& Value)
 {
@@ -744,11 +757,7 @@ bool THtmlScanner::ReadAttribute(THtmlSymbol& Sym, std::string& Text, int& Value
     if (!IsLetter(P.LCh))
         return false;
     std::string Name;
-    while (IsLetter(P.LCh)) {
-        if (Name.size() < MaxTokenChars)
-            Name += P.LCh;
-        NextCh();
-    }
+    ReadName(Name);
     Sym = LookupAttribute(Name);
     SkipWhite();
     Text.clear();
@@ -814,13 +823,8 @@ void THtmlScanner::ReadTag()
         EndTag = true;
         NextCh();
     }
-    std::string& Name = P.TokenText;
-    while (IsLetter(P.LCh)) {
-        if (Name.size() < MaxTokenChars)
-            Name += P.LCh;
-        NextCh();
-    }
-    P.Sy = LookupTag(Name, EndTag);
+    ReadName(P.TokenText);
+    P.Sy = LookupTag(P.TokenText, EndTag);
     SkipWhite();
     P.HeadingLevel = 0;
     if ((P.Sy == HeadingSy || P.Sy == HeadingEndSy) && P.LCh >= '1' && P.LCh <= '6') {
@@ -870,18 +874,17 @@ void THtmlScanner::ReadLiteralText()
     TParseState& P = PS;
     int Chars = 0;
     while (P.Ch != '\r' && P.Ch != EofChar && P.Ch != '<') {
-        if (StartsCharacter(P.TokenText, P.Ch)) {
-            if (Chars >= MaxTextChars)
-                break;
-            ++Chars;
-        }
+        if (!CountChar(P.TokenText, P.Ch, Chars, MaxTextChars))
+            break;
         P.TokenText += P.Ch;
         NextCh();
     }
     P.Sy = TextSy;
 }
 
-void THtmlScanner::GetTextAreaSymbol()
+// A token of element content: the end of the input, a line break, literal text, or at "<" what
+// ReadTag reads after it (a possible end tag), with the symbol ReadTag gives.
+template <class TReadTag> void THtmlScanner::GetContentSymbol(TReadTag ReadTag)
 {
     TParseState& P = PS;
     P.TokenText.clear();
@@ -893,34 +896,31 @@ void THtmlScanner::GetTextAreaSymbol()
     } else if (P.Ch == '<') {
         P.TokenText = "<";
         NextCh();
-        int Chars = 1;
-        while (P.Ch != ' ' && P.Ch != '\r' && P.Ch != '>' && P.Ch != EofChar) {
-            if (StartsCharacter(P.TokenText, P.Ch)) {
-                if (Chars >= MaxTokenChars)
-                    break;
-                ++Chars;
-            }
-            P.TokenText += P.Ch;
-            NextCh();
-        }
-        P.Sy = CompareText(P.TokenText, "</textarea") == 0 ? TextAreaEndSy : UnknownTagSy;
+        P.Sy = ReadTag();
     } else {
         ReadLiteralText();
     }
 }
 
+void THtmlScanner::GetTextAreaSymbol()
+{
+    GetContentSymbol([this] {
+        TParseState& P = PS;
+        int Chars = 1;
+        while (P.Ch != ' ' && P.Ch != '\r' && P.Ch != '>' && P.Ch != EofChar) {
+            if (!CountChar(P.TokenText, P.Ch, Chars, MaxTokenChars))
+                break;
+            P.TokenText += P.Ch;
+            NextCh();
+        }
+        return CompareText(P.TokenText, "</textarea") == 0 ? TextAreaEndSy : UnknownTagSy;
+    });
+}
+
 void THtmlScanner::GetScriptSymbol()
 {
-    TParseState& P = PS;
-    P.TokenText.clear();
-    if (P.Ch == EofChar) {
-        P.Sy = EofSy;
-    } else if (P.Ch == '\r') {
-        P.Sy = EolSy;
-        NextCh();
-    } else if (P.Ch == '<') {
-        P.TokenText = "<";
-        NextCh();
+    GetContentSymbol([this] {
+        TParseState& P = PS;
         for (int I = 0; I < MaxScriptTagChars && (P.Ch == '/' || IsLetter(P.Ch)); ++I) {
             P.TokenText += P.Ch;
             NextCh();
@@ -929,10 +929,8 @@ void THtmlScanner::GetScriptSymbol()
             P.TokenText += '>';
             NextCh();
         }
-        P.Sy = CompareText(P.TokenText, "</script>") == 0 ? ScriptEndSy : UnknownTagSy;
-    } else {
-        ReadLiteralText();
-    }
+        return CompareText(P.TokenText, "</script>") == 0 ? ScriptEndSy : UnknownTagSy;
+    });
 }
 
 // ---------------------------------------------------------------------------------------------
