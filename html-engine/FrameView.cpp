@@ -342,28 +342,31 @@ template <class F> void TFrameViewer::ForEachViewer(F Each) const
         Each(static_cast<THTMLViewer*>(ShownSet->AllViewers.Items(I)));
 }
 
+template <class T>
+bool TFrameViewer::CopyToViewers(T& Field, const std::type_identity_t<T>& Value, void (THTMLViewer::*Set)(T))
+{
+    if (Value == Field)
+        return false;
+    Field = Value;
+    ForEachViewer([&](THTMLViewer* V) { (V->*Set)(Value); });
+    return true;
+}
+
 void TFrameViewer::SetViewImages(bool Value)
 {
-    if (Value == FViewImages || IsProcessing())
-        return;
-    FViewImages = Value;
-    ForEachViewer([&](THTMLViewer* V) { V->SetViewImages(Value); });
+    if (!IsProcessing())
+        CopyToViewers(FViewImages, Value, &THTMLViewer::SetViewImages);
 }
 
 void TFrameViewer::SetImageCacheCount(int Value)
 {
-    if (Value == FImageCacheCount || IsProcessing())
-        return;
-    FImageCacheCount = Value;
-    ForEachViewer([&](THTMLViewer* V) { V->SetImageCacheCount(Value); });
+    if (!IsProcessing())
+        CopyToViewers(FImageCacheCount, Value, &THTMLViewer::SetImageCacheCount);
 }
 
 void TFrameViewer::SetNoSelect(bool Value)
 {
-    if (Value == FNoSelect)
-        return;
-    FNoSelect = Value;
-    ForEachViewer([&](THTMLViewer* V) { V->SetNoSelect(Value); });
+    CopyToViewers(FNoSelect, Value, &THTMLViewer::SetNoSelect);
 }
 
 void TFrameViewer::SetHistoryMaxCount(int Value)
@@ -380,53 +383,44 @@ void TFrameViewer::SetHistoryMaxCount(int Value)
 
 void TFrameViewer::SetDefBackground(TColor Value)
 {
-    if (Value == FDefBackground)
+    if (CopyToViewers(FDefBackground, Value, &THTMLViewer::SetDefBackground))
+        SetColor(Value);
+}
+
+// Font names keep 31 characters and compare without regard to case.
+void TFrameViewer::CopyFontNameToViewers(std::string& Field, const std::string& Value,
+                                         void (THTMLViewer::*Set)(const std::string&))
+{
+    const std::string V31 = Value.substr(0, 31);
+    if (SameText(V31, Field))
         return;
-    FDefBackground = Value;
-    ForEachViewer([&](THTMLViewer* V) { V->SetDefBackground(Value); });
-    SetColor(Value);
+    Field = V31;
+    ForEachViewer([&](THTMLViewer* V) { (V->*Set)(V31); });
 }
 
 void TFrameViewer::SetDefFontName(const std::string& Value)
 {
-    const std::string V31 = Value.substr(0, 31);
-    if (SameText(V31, FDefFontName))
-        return;
-    FDefFontName = V31;
-    ForEachViewer([&](THTMLViewer* V) { V->SetDefFontName(V31); });
+    CopyFontNameToViewers(FDefFontName, Value, &THTMLViewer::SetDefFontName);
 }
 
 void TFrameViewer::SetDefPreFontName(const std::string& Value)
 {
-    const std::string V31 = Value.substr(0, 31);
-    if (SameText(V31, FDefPreFontName))
-        return;
-    FDefPreFontName = V31;
-    ForEachViewer([&](THTMLViewer* V) { V->SetDefPreFontName(V31); });
+    CopyFontNameToViewers(FDefPreFontName, Value, &THTMLViewer::SetDefPreFontName);
 }
 
 void TFrameViewer::SetDefFontSize(int Value)
 {
-    if (Value == FDefFontSize)
-        return;
-    FDefFontSize = Value;
-    ForEachViewer([&](THTMLViewer* V) { V->SetDefFontSize(Value); });
+    CopyToViewers(FDefFontSize, Value, &THTMLViewer::SetDefFontSize);
 }
 
 void TFrameViewer::SetDefFontColor(TColor Value)
 {
-    if (Value == FDefFontColor)
-        return;
-    FDefFontColor = Value;
-    ForEachViewer([&](THTMLViewer* V) { V->SetDefFontColor(Value); });
+    CopyToViewers(FDefFontColor, Value, &THTMLViewer::SetDefFontColor);
 }
 
 void TFrameViewer::SetDefHotSpotColor(TColor Value)
 {
-    if (Value == FDefHotSpotColor)
-        return;
-    FDefHotSpotColor = Value;
-    ForEachViewer([&](THTMLViewer* V) { V->SetDefHotSpotColor(Value); });
+    CopyToViewers(FDefHotSpotColor, Value, &THTMLViewer::SetDefHotSpotColor);
 }
 
 void TFrameViewer::SetCursor(TCursor Value)

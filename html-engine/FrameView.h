@@ -26,6 +26,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 class TStream;
@@ -369,6 +370,12 @@ protected:
 
 private:
     template <class F> void ForEachViewer(F Each) const;
+    // Value becomes the setting Field and goes to every view through Set; false (and nothing
+    // done) when the setting already has it.
+    template <class T>
+    bool CopyToViewers(T& Field, const std::type_identity_t<T>& Value, void (THTMLViewer::*Set)(T));
+    void CopyFontNameToViewers(std::string& Field, const std::string& Value,
+                               void (THTMLViewer::*Set)(const std::string&));
     void SetMargin(int Index, double Value);
     void SetProcessingOn(bool On);
     // The history's common step: forward entries go, the shown set becomes entry 0, the list is

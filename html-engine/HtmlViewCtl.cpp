@@ -870,56 +870,53 @@ void THTMLViewer::SetHistoryMaxCount(int Value)
     FHistoryMaxCount = Value;
 }
 
-void THTMLViewer::SetDefFontName(const std::string& Value)
+void THTMLViewer::DefaultFontsChanged(bool Relayout)
 {
-    const std::string V = Value.substr(0, 31);
-    if (SameText(V, FFontName))
-        return;
-    FFontName = V;
-    FSectionList->FontName = V;
     FSectionList->UpdateFonts();
-    if (FSectionList->Count() > 0)
+    if (Relayout && FSectionList->Count() > 0)
         Reformat();
     FPaintPanel->Invalidate();
 }
 
-void THTMLViewer::SetDefPreFontName(const std::string& Value)
+void THTMLViewer::SetFontName(std::string& Field, std::string& DocumentField, const std::string& Value)
 {
     const std::string V = Value.substr(0, 31);
-    if (SameText(V, FPreFontName))
+    if (SameText(V, Field))
         return;
-    FPreFontName = V;
-    FSectionList->PreFontName = V;
-    FSectionList->UpdateFonts();
-    if (FSectionList->Count() > 0)
-        Reformat();
-    FPaintPanel->Invalidate();
+    Field = V;
+    DocumentField = V;
+    DefaultFontsChanged(true);
+}
+
+void THTMLViewer::SetDefFontName(const std::string& Value)
+{
+    SetFontName(FFontName, FSectionList->FontName, Value);
+}
+
+void THTMLViewer::SetDefPreFontName(const std::string& Value)
+{
+    SetFontName(FPreFontName, FSectionList->PreFontName, Value);
 }
 
 void THTMLViewer::SetDefFontSize(int Value)
 {
     FFontSize = std::max(6, Value);
     FSectionList->FontSizeBase = FFontSize;
-    FSectionList->UpdateFonts();
-    if (FSectionList->Count() > 0)
-        Reformat();
-    FPaintPanel->Invalidate();
+    DefaultFontsChanged(true);
 }
 
 void THTMLViewer::SetDefFontColor(TColor Value)
 {
     FFontColor = Value;
     FSectionList->FontColor = Value;
-    FSectionList->UpdateFonts();
-    FPaintPanel->Invalidate();
+    DefaultFontsChanged(false);
 }
 
 void THTMLViewer::SetDefHotSpotColor(TColor Value)
 {
     FHotSpotColor = Value;
     FSectionList->HotSpotColor = Value;
-    FSectionList->UpdateFonts();
-    FPaintPanel->Invalidate();
+    DefaultFontsChanged(false);
 }
 
 void THTMLViewer::SetImageCacheCount(int Value)

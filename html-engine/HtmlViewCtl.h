@@ -319,6 +319,12 @@ private:
     // Moves the vertical position to Y (clamped): one line scrolls the window, others repaint.
     void MoveVertical(int Y, int SmallChange);
     void SetHPosition(int Value);
+    // The document's fonts follow a change of the defaults; a new face or size (Relayout) lays
+    // the document out again.
+    void DefaultFontsChanged(bool Relayout);
+    // A default font face (31 characters at most, compared without regard to case) into the
+    // view's Field and the document's DocumentField.
+    void SetFontName(std::string& Field, std::string& DocumentField, const std::string& Value);
     int PanelWidth() const;
     int PanelHeight() const;
     TCanvas* LayoutCanvas();
