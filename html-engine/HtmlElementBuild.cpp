@@ -310,7 +310,7 @@ void THtmlParser::ParseFormControl(int Level)
 void THtmlParser::NewPreSection(int Level, TMyFont* Font)
 {
     AddSection();
-    PS.CurrentSection = new TPreFormated(Level, 1, &PS.LinkTarget, Font, &PS);
+    PS.CurrentSection = new TPreFormated(Level, TJustify::Left, &PS.LinkTarget, Font, &PS);
 }
 
 // The start of preformatted text (PRE, a plain-text document): a fixed font when the stack

@@ -737,12 +737,12 @@ void IndentManager::Update(int Y, TImageObj* Image)
     }
 }
 
-void IndentManager::UpdateTable(int Y, int AWidth, int Justify, int Height)
+void IndentManager::UpdateTable(int Y, int AWidth, TJustify Justify, int Height)
 {
     const int YB = SatAdd(Y, Height);
-    if (Justify == 1)
+    if (Justify == TJustify::Left)
         AddRec(L, FLeft, SatInt(static_cast<std::int64_t>(LeftIndent(Y)) + AWidth - LfEdge), Y, YB, 0);
-    else if (Justify == 3)
+    else if (Justify == TJustify::Right)
         AddRec(R, FRight, SatInt(static_cast<std::int64_t>(RightSide(Y)) - RtEdge - AWidth), Y, YB, 0);
 }
 

@@ -263,8 +263,8 @@ public:
     void Reset(int Lf, int Rt);
     // Places a floating image (LEFT or RIGHT) at Y; other images and nil are ignored.
     void Update(int Y, TImageObj* Image);
-    // Places a floating table (Justify 1 left, 3 right).
-    void UpdateTable(int Y, int AWidth, int Justify, int Height);
+    // Places a floating table (left or right; other alignments add nothing).
+    void UpdateTable(int Y, int AWidth, TJustify Justify, int Height);
     int LeftIndent(int Y) const;
     int RightSide(int Y) const;
     int ImageBottom() const;

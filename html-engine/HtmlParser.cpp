@@ -182,7 +182,7 @@ void THtmlParser::AddSection()
     }
 }
 
-void THtmlParser::NewSection(int Level, int Justify)
+void THtmlParser::NewSection(int Level, TJustify Justify)
 {
     AddSection();
     PS.CurrentSection = new TSection(Level, Justify, &PS.LinkTarget, TopFont(), &PS);
@@ -201,21 +201,12 @@ void THtmlParser::EndLink()
         PS.CurrentSection->SwitchLink(false, PS.Document, TopFont(), nullptr, &PS);
 }
 
-int THtmlParser::ParagraphAlign(int CurrentAlign)
+TJustify THtmlParser::ParagraphAlign(TJustify Default)
 {
     if (PS.Sy == PEndSy)
-        return CurrentAlign;
-    TAttribute* A = nullptr;
-    if (!PS.Attributes.Find(AlignSy, A))
-        return CurrentAlign;
-    const std::string V = LowerCase(A->Text.substr(0, 10));
-    if (V == "left")
-        return 1;
-    if (V == "center")
-        return 2;
-    if (V == "right")
-        return 3;
-    return CurrentAlign;
+        return Default;
+    const TJustify Align = JustifyOf(PS.Attributes);
+    return Align == TJustify::None ? Default : Align;
 }
 
 void THtmlParser::ForgetCellBlocks(TCell* Cell)
@@ -233,7 +224,7 @@ void THtmlParser::ParseParagraphs(int Level)
     AddSection();
     PS.CurrentCell->Add(new TParagraphSpace);
     SkipWhite();
-    int Align = ParagraphAlign(PS.CurrentAlign);
+    TJustify Align = ParagraphAlign(PS.CurrentAlign);
     GetSymbol();
     while (PS.Sy == PSy || PS.Sy == PEndSy) {
         Align = ParagraphAlign(PS.CurrentAlign);
@@ -246,7 +237,7 @@ void THtmlParser::ParseParagraphs(int Level)
 // BR: the section ends and a new one of the same alignment starts, clear of floats as CLEAR says.
 void THtmlParser::ParseLineBreak(int Level)
 {
-    const int Align = PS.CurrentSection ? PS.CurrentSection->FinishSection() : PS.CurrentAlign;
+    const TJustify Align = PS.CurrentSection ? PS.CurrentSection->FinishSection() : PS.CurrentAlign;
     AddSection();
     NewSection(Level, Align);
     PS.CurrentSection->SetClear(&PS.Attributes);
@@ -564,9 +555,9 @@ void THtmlParser::ParseCenterDiv(const TSymbolSet& StopSet)
         return;
     }
     AddSection();
-    const int Saved = PS.CurrentAlign;
+    const TJustify Saved = PS.CurrentAlign;
     if (PS.Sy == CenterSy)
-        PS.CurrentAlign = 2;
+        PS.CurrentAlign = TJustify::Centre;
     else
         PS.CurrentAlign = ParagraphAlign(PS.CurrentAlign);
     NewSection(0, PS.CurrentAlign);
@@ -661,8 +652,8 @@ void THtmlParser::InitParse(TSectionList* Document, TStringList* NameList)
     PS.Title.clear();
     PS.Base.clear();
     PS.BaseTarget.clear();
-    PS.CurrentAlign = 1;
-    PS.CurrentSection = new TSection(0, 1, nullptr, Bottom, &PS);
+    PS.CurrentAlign = TJustify::Left;
+    PS.CurrentSection = new TSection(0, TJustify::Left, nullptr, Bottom, &PS);
     PS.Parsing = true;
 }
 

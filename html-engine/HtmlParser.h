@@ -23,6 +23,7 @@
 #pragma once
 
 #include "html-engine/HtmlImageUtil.h"
+#include "html-engine/HtmlKinds.h"
 #include "platform/rtl/SysUtils.h"
 
 #include <bitset>
@@ -277,7 +278,7 @@ struct TParseState : TFontAdditions {
     bool LinkFontPushed = false; // the open link pushed a font (a full stack refuses it)
     int BaseFontStep = 3;
     std::string Title, Base, BaseTarget;
-    int CurrentAlign = 1; // 0 none, 1 left, 2 centre, 3 right
+    TJustify CurrentAlign = TJustify::Left; // of the blocks that start now
     ThtmlForm* CurrentForm = nullptr;
     int NestDepth = 0;    // open lists, CENTER/DIV blocks and tables
     bool Parsing = false; // a document parse is running
@@ -298,6 +299,10 @@ bool TagKeepsAttributes(THtmlSymbol Sym);
 // characters) or RRGGBB in hexadecimal after deleting the first "#"; Color gets the Windows
 // colour ($00BBGGRR). False for an empty text or one that is neither.
 bool ColorFromString(const std::string& Text, std::int32_t& Color);
+
+// The alignment the ALIGN attribute of a tag names (LEFT, CENTER or RIGHT, in any case); None
+// when there is none or it names another.
+TJustify JustifyOf(const TAttributeList& Attributes);
 
 // Nesting deeper than this (lists, CENTER/DIV, tables, framesets) is ignored.
 constexpr int MaxNestDepth = 200;
@@ -460,9 +465,10 @@ private:
     // The open section joins the current cell (freed when there is no current cell).
     void AddSection();
     // A new open section with the top font and the open link.
-    void NewSection(int Level, int Justify);
+    void NewSection(int Level, TJustify Justify);
     void EndLink();
-    int ParagraphAlign(int CurrentAlign);
+    // The ALIGN of the current P, H, DIV or TD tag, or Default when it has none (or for /P).
+    TJustify ParagraphAlign(TJustify Default);
     // Removes every reference the document keeps into the blocks of Cell before it is freed.
     void ForgetCellBlocks(TCell* Cell);
     void ParseParagraphs(int Level);

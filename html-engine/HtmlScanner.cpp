@@ -936,6 +936,18 @@ void THtmlScanner::GetScriptSymbol()
 // ---------------------------------------------------------------------------------------------
 // Attribute values
 
+TJustify JustifyOf(const TAttributeList& Attributes)
+{
+    TAttribute* A = nullptr;
+    if (!Attributes.Find(AlignSy, A))
+        return TJustify::None;
+    const std::string V = LowerCase(A->Text.substr(0, 10));
+    return V == "left"     ? TJustify::Left
+           : V == "center" ? TJustify::Centre
+           : V == "right"  ? TJustify::Right
+                           : TJustify::None;
+}
+
 bool ColorFromString(const std::string& Text, std::int32_t& Color)
 {
     struct TColorName {

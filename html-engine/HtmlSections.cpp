@@ -148,7 +148,8 @@ void TLineList::Trim()
 
 // ---------------------------------------------------------------------------------------------
 
-TSection::TSection(int ALevel, int AJustify, const TUrlTarget* Link, TMyFont* Font, TFontAdditions* Additions)
+TSection::TSection(int ALevel, TJustify AJustify, const TUrlTarget* Link, TMyFont* Font,
+                   TFontAdditions* Additions)
 {
     static const TMyFont NoFont;
     const TMyFont& Start = Font ? *Font : NoFont;
@@ -156,7 +157,7 @@ TSection::TSection(int ALevel, int AJustify, const TUrlTarget* Link, TMyFont* Fo
     Fonts.Assign(TFontObj(TFontRef(Start, Extra), 0, Link), TFontRef(Start));
     Level = ALevel;
     Indent = SatInt(static_cast<std::int64_t>(Level) * 35);
-    Justify = static_cast<std::uint8_t>(AJustify);
+    Justify = AJustify;
     if (Additions)
         Additions->ScriptShift = 0;
 }
@@ -294,7 +295,7 @@ void TSection::SetClear(TAttributeList* Attributes)
     ClearAttr = V == "left" ? 1 : V == "right" ? 2 : 3;
 }
 
-int TSection::FinishSection()
+TJustify TSection::FinishSection()
 {
     if (Len == 0) {
         Buff = " ";
@@ -716,9 +717,9 @@ void TSection::FormLine(TCanvas* Canvas, int Start, int N, int& Y, IndentManager
     const int LI = IMgr->LeftIndent(Y);
     const int RS = IMgr->RightSide(Y);
     std::int64_t Indent64 = LI;
-    if (Justify == 2 || Justify == 3) {
+    if (Justify == TJustify::Centre || Justify == TJustify::Right) {
         const int T = TextWidth(Canvas, Start, true, N);
-        if (Justify == 2)
+        if (Justify == TJustify::Centre)
             Indent64 = std::max<std::int64_t>(LI, (static_cast<std::int64_t>(LI) + RS - T) / 2);
         else
             Indent64 = static_cast<std::int64_t>(RS) - T;
@@ -1121,7 +1122,7 @@ void TPreFormated::MinMaxWidth(TCanvas* Canvas, int& Min, int& Max)
 }
 
 TUListItem::TUListItem(int ALevel, const TUrlTarget* Link, TMyFont* Font, TFontAdditions* Additions)
-    : TSection(ALevel, 1, Link, Font, Additions)
+    : TSection(ALevel, TJustify::Left, Link, Font, Additions)
 {
     ListType = 2;
 }
@@ -1137,7 +1138,7 @@ TSectionBase* TUListItem::Duplicate(TSectionList* MasterList) const
 }
 
 TDListItem::TDListItem(int ALevel, const TUrlTarget* Link, TMyFont* Font, TFontAdditions* Additions)
-    : TSection(ALevel, 1, Link, Font, Additions)
+    : TSection(ALevel, TJustify::Left, Link, Font, Additions)
 {
     ListType = 3;
 }
@@ -1151,7 +1152,7 @@ TSectionBase* TDListItem::Duplicate(TSectionList* MasterList) const
 
 TOListItem::TOListItem(int ALevel, const TUrlTarget* Link, TMyFont* Font, char ANumType, int AListNumb,
                        TFontAdditions* Additions)
-    : TSection(ALevel, 1, Link, Font, Additions)
+    : TSection(ALevel, TJustify::Left, Link, Font, Additions)
 {
     ListType = 1;
     if (AListNumb < 1) {

@@ -8,15 +8,6 @@
 
 namespace {
 
-int CellAlign(TAttributeList& Attributes)
-{
-    TAttribute* A = nullptr;
-    if (!Attributes.Find(AlignSy, A))
-        return 0;
-    const std::string V = LowerCase(A->Text.substr(0, 9));
-    return V == "left" ? 1 : V == "center" ? 2 : V == "right" ? 3 : 0;
-}
-
 int CellVAlign(TAttributeList& Attributes, int Default)
 {
     TAttribute* A = nullptr;
@@ -35,14 +26,15 @@ void THtmlParser::ParseTable(int Level)
     EndLink();
     const int SavedDepth = PS.FontStack.Count();
     TCell* const Enclosing = PS.CurrentCell;
-    const int SavedAlign = PS.CurrentAlign;
+    const TJustify SavedAlign = PS.CurrentAlign;
     const int SavedFlags = PS.FontStyleFlags;
     AddSection();
     PS.CurrentCell = nullptr;
     auto Table = std::make_unique<ThtmlTable>(PS.Document, Level, Enclosing, SavedAlign, &PS.Attributes);
     auto Row = std::make_unique<TCellList>(nullptr);
     std::unique_ptr<TCellObj> LastCell; // made for the last TD or TH, not yet in a row
-    int RowAlign = 0, RowVAlign = 1;
+    TJustify RowAlign = TJustify::None;
+    int RowVAlign = 1;
     bool FirstRow = true;
 
     auto FinishCell = [&] {
@@ -68,12 +60,14 @@ void THtmlParser::ParseTable(int Level)
                 const bool Head = PS.Sy == THSy;
                 ResetCellState();
                 FinishCell();
-                int Align = RowAlign ? RowAlign : Head ? 2 : 1;
+                TJustify Align = RowAlign != TJustify::None ? RowAlign
+                                 : Head                     ? TJustify::Centre
+                                                            : TJustify::Left;
                 if (Head)
                     PS.FontStyleFlags |= 1;
                 else
                     PS.FontStyleFlags &= ~1;
-                if (const int Own = CellAlign(PS.Attributes))
+                if (const TJustify Own = JustifyOf(PS.Attributes); Own != TJustify::None)
                     Align = Own;
                 LastCell = std::make_unique<TCellObj>(PS.Document, CellVAlign(PS.Attributes, RowVAlign),
                                                       &PS.Attributes);
@@ -105,7 +99,7 @@ void THtmlParser::ParseTable(int Level)
                 // The first row has no cell yet, so it too can be made again with the TR's
                 // attributes.
                 Row = std::make_unique<TCellList>(&PS.Attributes);
-                RowAlign = CellAlign(PS.Attributes);
+                RowAlign = JustifyOf(PS.Attributes);
                 RowVAlign = CellVAlign(PS.Attributes, 1);
                 GetSymbol();
                 break;
@@ -116,7 +110,7 @@ void THtmlParser::ParseTable(int Level)
                 if (PS.Attributes.Find(AlignSy, A))
                     Table->CaptionTop = LowerCase(A->Text.substr(0, 9)) != "bottom";
                 PS.CurrentCell = Table->Caption->Cell.get();
-                PS.CurrentAlign = 2;
+                PS.CurrentAlign = TJustify::Centre;
                 GetSymbol();
                 ParseBody(CellStopSet);
                 AddSection();

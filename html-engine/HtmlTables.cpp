@@ -135,10 +135,10 @@ TCellList::TCellList(TSectionList* Master, const TCellList& Source)
 // ---------------------------------------------------------------------------------------------
 // The table
 
-ThtmlTable::ThtmlTable(TSectionList* Master, int ALevel, TCell* AOwnerCell, int AJustify,
+ThtmlTable::ThtmlTable(TSectionList* Master, int ALevel, TCell* AOwnerCell, TJustify AJustify,
                        TAttributeList* Attributes)
-    : Caption(std::make_unique<TCellObj>(Master, 0, nullptr)), Justify(static_cast<std::uint8_t>(AJustify)),
-      Level(ALevel), OwnerCell(AOwnerCell)
+    : Caption(std::make_unique<TCellObj>(Master, 0, nullptr)), Justify(AJustify), Level(ALevel),
+      OwnerCell(AOwnerCell)
 {
     ParentSectionList = Master;
     for (int I = 0; Attributes && I < Attributes->Count(); ++I) {
@@ -148,12 +148,12 @@ ThtmlTable::ThtmlTable(TSectionList* Master, int ALevel, TCell* AOwnerCell, int 
         case AlignSy: {
             const std::string S = UpperCase(A->Text);
             if (S == "CENTER") {
-                Justify = 2;
+                Justify = TJustify::Centre;
             } else if (S == "LEFT") {
-                Justify = 1;
+                Justify = TJustify::Left;
                 Float = true;
             } else if (S == "RIGHT") {
-                Justify = 3;
+                Justify = TJustify::Right;
                 Float = true;
             }
             break;
@@ -717,9 +717,9 @@ int ThtmlTable::DrawLogic(TCanvas* Canvas, int Y, int& Curs, int& MaxWidth, Inde
 
     std::int64_t Ind = 0;
     if (TotalWidth < Avail) {
-        if (Justify == 2)
+        if (Justify == TJustify::Centre)
             Ind = (static_cast<std::int64_t>(Avail) - TotalWidth) / 2;
-        else if (Justify == 3)
+        else if (Justify == TJustify::Right)
             Ind = static_cast<std::int64_t>(Avail) - TotalWidth;
     }
     Indent = SatInt(Ind + IMgr->LeftIndent(StartY));

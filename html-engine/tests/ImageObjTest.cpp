@@ -50,7 +50,7 @@ struct ImageObjects : ModelFixture {
 
     TImageObj* AddImage(TSectionList& D, std::unique_ptr<TAttributeList> A, const std::string& LinkUrl = "")
     {
-        auto* S = new TSection(0, 1, nullptr, &Font);
+        auto* S = new TSection(0, TJustify::Left, nullptr, &Font);
         if (!LinkUrl.empty()) {
             TUrlTarget Link;
             Link.Assign(&LinkUrl, nullptr);

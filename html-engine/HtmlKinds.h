@@ -1,0 +1,8 @@
+// The kinds the document builder and the document model share, as the blocks store them. The
+// numbers are those the blocks keep.
+#pragma once
+
+#include <cstdint>
+
+// The alignment of a paragraph, of a cell's content or of a table. None: no ALIGN was given.
+enum class TJustify : std::uint8_t { None = 0, Left = 1, Centre = 2, Right = 3 };
