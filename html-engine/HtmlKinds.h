@@ -6,3 +6,6 @@
 
 // The alignment of a paragraph, of a cell's content or of a table. None: no ALIGN was given.
 enum class TJustify : std::uint8_t { None = 0, Left = 1, Centre = 2, Right = 3 };
+
+// Where a cell's content stands in the height of its row (VALIGN).
+enum class TVAlign : std::uint8_t { Top = 0, Middle = 1, Bottom = 2 };

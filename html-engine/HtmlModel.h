@@ -345,14 +345,14 @@ private:
 // One table cell (its content is a TCell).
 class TCellObj : public TObject {
 public:
-    TCellObj(TSectionList* Master, int AVAlign, TAttributeList* Attributes);
+    TCellObj(TSectionList* Master, TVAlign AVAlign, TAttributeList* Attributes);
     TCellObj(TSectionList* Master, const TCellObj& Source);
     void UpdateFonts() { Cell->UpdateFonts(); }
 
     int ColSpan = 1; // 0: a filler under a column span
     int RowSpan = 1; // 0: a filler under a row span
     int Wd = 0, Ht = 0, VSize = 0, SpecHt = 0, YIndent = 0;
-    std::uint8_t VAlign = 0; // 0 top, 1 middle, 2 bottom
+    TVAlign VAlign = TVAlign::Top;
     int SpecWd = 0;
     bool AsPercent = false;
     std::unique_ptr<TCell> Cell;

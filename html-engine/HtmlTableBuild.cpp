@@ -8,13 +8,16 @@
 
 namespace {
 
-int CellVAlign(TAttributeList& Attributes, int Default)
+TVAlign CellVAlign(TAttributeList& Attributes, TVAlign Default)
 {
     TAttribute* A = nullptr;
     if (!Attributes.Find(VAlignSy, A))
         return Default;
     const std::string V = LowerCase(A->Text.substr(0, 9));
-    return V == "top" ? 0 : V == "middle" ? 1 : V == "bottom" ? 2 : Default;
+    return V == "top"      ? TVAlign::Top
+           : V == "middle" ? TVAlign::Middle
+           : V == "bottom" ? TVAlign::Bottom
+                           : Default;
 }
 
 } // namespace
@@ -34,7 +37,7 @@ void THtmlParser::ParseTable(int Level)
     auto Row = std::make_unique<TCellList>(nullptr);
     std::unique_ptr<TCellObj> LastCell; // made for the last TD or TH, not yet in a row
     TJustify RowAlign = TJustify::None;
-    int RowVAlign = 1;
+    TVAlign RowVAlign = TVAlign::Middle;
     bool FirstRow = true;
 
     auto FinishCell = [&] {
@@ -100,7 +103,7 @@ void THtmlParser::ParseTable(int Level)
                 // attributes.
                 Row = std::make_unique<TCellList>(&PS.Attributes);
                 RowAlign = JustifyOf(PS.Attributes);
-                RowVAlign = CellVAlign(PS.Attributes, 1);
+                RowVAlign = CellVAlign(PS.Attributes, TVAlign::Middle);
                 GetSymbol();
                 break;
             case CaptionSy: {

@@ -61,7 +61,7 @@ std::int64_t MulDiv64(std::int64_t A, std::int64_t B, std::int64_t C)
 
 TCellObj* NewFiller(TSectionList* Master, int RowSpan)
 {
-    auto* F = new TCellObj(Master, 0, nullptr);
+    auto* F = new TCellObj(Master, TVAlign::Top, nullptr);
     F->ColSpan = 0;
     F->RowSpan = RowSpan;
     return F;
@@ -72,8 +72,8 @@ TCellObj* NewFiller(TSectionList* Master, int RowSpan)
 // ---------------------------------------------------------------------------------------------
 // Cells and rows
 
-TCellObj::TCellObj(TSectionList* Master, int AVAlign, TAttributeList* Attributes)
-    : VAlign(static_cast<std::uint8_t>(AVAlign)), Cell(std::make_unique<TCell>(Master))
+TCellObj::TCellObj(TSectionList* Master, TVAlign AVAlign, TAttributeList* Attributes)
+    : VAlign(AVAlign), Cell(std::make_unique<TCell>(Master))
 {
     if (!Attributes)
         return;
@@ -137,7 +137,7 @@ TCellList::TCellList(TSectionList* Master, const TCellList& Source)
 
 ThtmlTable::ThtmlTable(TSectionList* Master, int ALevel, TCell* AOwnerCell, TJustify AJustify,
                        TAttributeList* Attributes)
-    : Caption(std::make_unique<TCellObj>(Master, 0, nullptr)), Justify(AJustify), Level(ALevel),
+    : Caption(std::make_unique<TCellObj>(Master, TVAlign::Top, nullptr)), Justify(AJustify), Level(ALevel),
       OwnerCell(AOwnerCell)
 {
     ParentSectionList = Master;
@@ -697,7 +697,9 @@ int ThtmlTable::DrawLogic(TCanvas* Canvas, int Y, int& Curs, int& MaxWidth, Inde
             if (C->Cell->Count() == 0)
                 continue;
             const std::int64_t E = Ht - C->VSize - CS();
-            C->YIndent = C->VAlign == 1 ? SatInt(E / 2) : C->VAlign == 2 ? SatInt(E) : 0;
+            C->YIndent = C->VAlign == TVAlign::Middle   ? SatInt(E / 2)
+                         : C->VAlign == TVAlign::Bottom ? SatInt(E)
+                                                        : 0;
             const int CellWidth = std::max(1, C->Wd - CS());
             const int CellY = SatInt(std::int64_t(YY) + CellSpacing + CellPadding + C->YIndent);
             // The real layout is a measure at this width as good as the first one.

@@ -581,13 +581,13 @@ TEST_F(Model, DeepCopyOfACell)
 TEST_F(Model, TableCellAttributes)
 {
     auto L = Attrs({{ColSpanSy, "3", 3}, {RowSpanSy, "-2", -2}, {WidthSy, "40%", 40}, {HeightSy, "20", 20}});
-    TCellObj C(&Doc, 1, L.get());
+    TCellObj C(&Doc, TVAlign::Middle, L.get());
     EXPECT_EQ(C.ColSpan, 3);
     EXPECT_EQ(C.RowSpan, 1);
     EXPECT_EQ(C.SpecWd, 40);
     EXPECT_TRUE(C.AsPercent);
     EXPECT_EQ(C.SpecHt, 20);
-    EXPECT_EQ(C.VAlign, 1);
+    EXPECT_EQ(C.VAlign, TVAlign::Middle);
     C.Cell->Add(new TParagraphSpace);
     TCellObj Copy(&Doc, C);
     EXPECT_EQ(Copy.Cell->Count(), 1);

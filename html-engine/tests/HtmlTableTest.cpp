@@ -447,7 +447,7 @@ TEST_F(TableFixture, HeightAndVerticalAlignment)
     EXPECT_EQ(Row->CellObj(3)->YIndent, E);
     EXPECT_EQ(Row->CellObj(4)->YIndent, E / 2);
     // A VALIGN the table does not know falls back to the row's.
-    EXPECT_EQ(T->Row(1)->CellObj(1)->VAlign, 2);
+    EXPECT_EQ(T->Row(1)->CellObj(1)->VAlign, TVAlign::Bottom);
     // The content is laid out where the alignment puts it.
     EXPECT_EQ(SectionWith("b")->StartY, Row->CellObj(3)->YIndent + T->CellSpacing + T->CellPadding);
 }
