@@ -9,3 +9,6 @@ enum class TJustify : std::uint8_t { None = 0, Left = 1, Centre = 2, Right = 3 }
 
 // Where a cell's content stands in the height of its row (VALIGN).
 enum class TVAlign : std::uint8_t { Top = 0, Middle = 1, Bottom = 2 };
+
+// What a text block is: plain text, or an item of an ordered, an unordered or a definition list.
+enum class TListType : std::uint8_t { Plain = 0, Ordered = 1, Unordered = 2, Definition = 3 };

@@ -745,7 +745,7 @@ void TSection::DrawBullet(TCanvas* Canvas, int Bx, int Y, const LineRec* L)
     const int YOff = Doc ? Doc->YOff : 0;
     const TColor FontColor = Doc ? Doc->FontColor : clBlack;
     const TColor Back = Doc ? Doc->Background : clWhite;
-    if (ListType == 1) {
+    if (ListType == TListType::Ordered) {
         const std::string Label = ListLabel();
         SelectFont(Canvas, BulletFont());
         HDC DC = Canvas->Handle();
@@ -810,7 +810,7 @@ int TSection::Draw(TCanvas* Canvas, const TRect& ARect, int Y, int X, IndentMana
         const int LineTop = YY;
         YY = SatAdd(YY, static_cast<std::int64_t>(L->LineHt) + L->SpaceBefore);
         const int Base = YY - L->Descent - YOff;
-        if (LI == 0 && (ListType == 1 || ListType == 2))
+        if (LI == 0 && (ListType == TListType::Ordered || ListType == TListType::Unordered))
             DrawBullet(Canvas, LeftIndentAtStart + X, YY, L);
         int XX = SatAdd(X, L->LineIndent);
         L->DrawX = XX;
@@ -1124,7 +1124,7 @@ void TPreFormated::MinMaxWidth(TCanvas* Canvas, int& Min, int& Max)
 TUListItem::TUListItem(int ALevel, const TUrlTarget* Link, TMyFont* Font, TFontAdditions* Additions)
     : TSection(ALevel, TJustify::Left, Link, Font, Additions)
 {
-    ListType = 2;
+    ListType = TListType::Unordered;
 }
 
 TUListItem::TUListItem(TSectionList* AMasterList, const TUListItem& Source)
@@ -1140,7 +1140,7 @@ TSectionBase* TUListItem::Duplicate(TSectionList* MasterList) const
 TDListItem::TDListItem(int ALevel, const TUrlTarget* Link, TMyFont* Font, TFontAdditions* Additions)
     : TSection(ALevel, TJustify::Left, Link, Font, Additions)
 {
-    ListType = 3;
+    ListType = TListType::Definition;
 }
 
 TDListItem::TDListItem(TSectionList* AMasterList, const TDListItem& Source) : TSection(AMasterList, Source) {}
@@ -1154,7 +1154,7 @@ TOListItem::TOListItem(int ALevel, const TUrlTarget* Link, TMyFont* Font, char A
                        TFontAdditions* Additions)
     : TSection(ALevel, TJustify::Left, Link, Font, Additions)
 {
-    ListType = 1;
+    ListType = TListType::Ordered;
     if (AListNumb < 1) {
         NumType = '1';
         ListNumb = 1;

@@ -116,7 +116,7 @@ public:
 
     // A document holds a block per line break, so the fields are ordered to leave no gaps (the
     // bytes first fill the end of the base) and the rarely used parts are made when needed.
-    std::uint8_t ListType = 0; // 0 plain, 1 ordered item, 2 unordered item, 3 definition item
+    TListType ListType = TListType::Plain;
     TJustify Justify = TJustify::Left;
     std::uint8_t ClearAttr = 0;
     int Level = 0;

@@ -425,7 +425,7 @@ TEST_F(TextSection, ListStartBelowOneFallsBackToDecimalFromOne)
     TOListItem Item(1, nullptr, &Font, 'i', 4);
     EXPECT_EQ(Item.NumType, 'i');
     EXPECT_EQ(Item.ListNumb, 4);
-    EXPECT_EQ(Item.ListType, 1);
+    EXPECT_EQ(Item.ListType, TListType::Ordered);
 }
 
 // The labels a whole list gets from its START and TYPE, as the builder numbers it.
