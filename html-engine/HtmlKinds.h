@@ -12,3 +12,6 @@ enum class TVAlign : std::uint8_t { Top = 0, Middle = 1, Bottom = 2 };
 
 // What a text block is: plain text, or an item of an ordered, an unordered or a definition list.
 enum class TListType : std::uint8_t { Plain = 0, Ordered = 1, Unordered = 2, Definition = 3 };
+
+// The floats a line break clears (BR CLEAR): none, those at the left margin, at the right one, or all.
+enum class TClear : std::uint8_t { None = 0, Left = 1, Right = 2, All = 3 };

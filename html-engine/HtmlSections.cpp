@@ -292,7 +292,7 @@ void TSection::SetClear(TAttributeList* Attributes)
     if (!Attributes || !Attributes->Find(ClearSy, A))
         return;
     const std::string V = LowerCase(A->Text.substr(0, 15));
-    ClearAttr = V == "left" ? 1 : V == "right" ? 2 : 3;
+    ClearAttr = V == "left" ? TClear::Left : V == "right" ? TClear::Right : TClear::All;
 }
 
 TJustify TSection::FinishSection()
@@ -554,18 +554,18 @@ void TSection::MinMaxWidth(TCanvas* Canvas, int& Min, int& Max)
 
 namespace {
 
-int ClearSpace(int ClearAttr, IndentManager* IMgr, int Y)
+int ClearSpace(TClear ClearAttr, IndentManager* IMgr, int Y)
 {
     int CL, CR;
     IMgr->GetClearY(CL, CR);
     const int L = std::max(0, SatInt(static_cast<std::int64_t>(CL) - Y - 1));
     const int R = std::max(0, SatInt(static_cast<std::int64_t>(CR) - Y - 1));
     switch (ClearAttr) {
-    case 1:
+    case TClear::Left:
         return L;
-    case 2:
+    case TClear::Right:
         return R;
-    case 3:
+    case TClear::All:
         return std::max(L, R);
     default:
         return 0;

@@ -118,7 +118,7 @@ public:
     // bytes first fill the end of the base) and the rarely used parts are made when needed.
     TListType ListType = TListType::Plain;
     TJustify Justify = TJustify::Left;
-    std::uint8_t ClearAttr = 0;
+    TClear ClearAttr = TClear::None;
     int Level = 0;
     int Indent = 0;
     std::string Buff;

@@ -94,8 +94,8 @@ TEST_F(TextSection, ClearAndFinish)
 {
     struct Case {
         std::string Value;
-        int Clear;
-    } Cases[] = {{"left", 1}, {"RIGHT", 2}, {"all", 3}, {"", 3}};
+        TClear Clear;
+    } Cases[] = {{"left", TClear::Left}, {"RIGHT", TClear::Right}, {"all", TClear::All}, {"", TClear::All}};
     for (const Case& C : Cases) {
         TSection S(0, TJustify::Centre, nullptr, &Font);
         auto L = Attrs({{ClearSy, C.Value, 0}});
@@ -107,7 +107,7 @@ TEST_F(TextSection, ClearAndFinish)
     TSection S(0, TJustify::Left, nullptr, &Font);
     auto None = Attrs({{AlignSy, "left", 0}});
     S.SetClear(None.get());
-    EXPECT_EQ(S.ClearAttr, 0);
+    EXPECT_EQ(S.ClearAttr, TClear::None);
 }
 
 // ---- Line breaking ---------------------------------------------------------------------------
