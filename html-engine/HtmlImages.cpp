@@ -167,13 +167,13 @@ TImageObj::TImageObj(int APos, TAttributeList* Attributes) : Pos(APos)
         case AlignSy: {
             const std::string S = UpperCase(A->Text);
             if (S == "TOP")
-                ImageAlign = 0;
+                ImageAlign = TImageAlign::Top;
             else if (S == "MIDDLE" || S == "ABSMIDDLE")
-                ImageAlign = 1;
+                ImageAlign = TImageAlign::Middle;
             else if (S == "LEFT")
-                ImageAlign = 3;
+                ImageAlign = TImageAlign::Left;
             else if (S == "RIGHT")
-                ImageAlign = 4;
+                ImageAlign = TImageAlign::Right;
             break;
         }
         case BorderSy:
@@ -340,11 +340,11 @@ void TImageObj::Draw(TCanvas* Canvas, int X, TFontObj* FontObj, int Baseline, in
 
     int Top;
     switch (ImageAlign) {
-    case 1:
+    case TImageAlign::Middle:
         Top = FontObj ? Baseline + FontObj->Descent - FontObj->tmHeight / 2 - ImageHeight / 2
                       : LineTop + ((Baseline - LineTop) - ImageHeight) / 2;
         break;
-    case 2:
+    case TImageAlign::Bottom:
         Top = Baseline - ImageHeight;
         break;
     default:
@@ -459,7 +459,7 @@ TImageObj* TImageList::FindImage(int Pos) const
     return I < Count() && Image(I)->Pos == Pos ? Image(I) : nullptr;
 }
 
-int TImageList::GetHeightAt(int Pos, std::uint8_t& Align) const
+int TImageList::GetHeightAt(int Pos, TImageAlign& Align) const
 {
     TImageObj* Img = FindImage(Pos);
     if (!Img)
@@ -468,7 +468,7 @@ int TImageList::GetHeightAt(int Pos, std::uint8_t& Align) const
     return Img->ImageHeight;
 }
 
-int TImageList::GetWidthAt(int Pos, std::uint8_t& Align) const
+int TImageList::GetWidthAt(int Pos, TImageAlign& Align) const
 {
     TImageObj* Img = FindImage(Pos);
     if (!Img)

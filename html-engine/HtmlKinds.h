@@ -13,5 +13,9 @@ enum class TVAlign : std::uint8_t { Top = 0, Middle = 1, Bottom = 2 };
 // What a text block is: plain text, or an item of an ordered, an unordered or a definition list.
 enum class TListType : std::uint8_t { Plain = 0, Ordered = 1, Unordered = 2, Definition = 3 };
 
+// Where an image stands (IMG ALIGN): in its line, with its top at the line's top, its middle on
+// the text's middle or its bottom on the baseline; or floating at the left or the right margin.
+enum class TImageAlign : std::uint8_t { Top = 0, Middle = 1, Bottom = 2, Left = 3, Right = 4 };
+
 // The floats a line break clears (BR CLEAR): none, those at the left margin, at the right one, or all.
 enum class TClear : std::uint8_t { None = 0, Left = 1, Right = 2, All = 3 };

@@ -727,7 +727,7 @@ void IndentManager::Update(int Y, TImageObj* Image)
         return;
     const std::int64_t W = static_cast<std::int64_t>(Image->ImageWidth) + Image->HSpace;
     const int YB = SatAdd(Y, Image->ImageHeight);
-    if (Image->ImageAlign == 3) {
+    if (Image->ImageAlign == TImageAlign::Left) {
         Image->Indent = LeftIndent(Y) - LfEdge;
         AddRec(L, FLeft, SatAdd(Image->Indent, W), Y, YB, 0);
     } else {

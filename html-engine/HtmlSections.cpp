@@ -691,10 +691,10 @@ void TSection::FormLine(TCanvas* Canvas, int Start, int N, int& Y, IndentManager
             const int H = Img->ImageHeight;
             const int D = SatInt(static_cast<std::int64_t>(H) - L->LineHt);
             switch (Img->ImageAlign) {
-            case 0:
+            case TImageAlign::Top:
                 L->SpaceAfter = std::max(L->SpaceAfter, D);
                 break;
-            case 1: {
+            case TImageAlign::Middle: {
                 const int D2 = D / 2;
                 L->SpaceAfter = std::max(L->SpaceAfter, D2);
                 L->SpaceBefore = std::max(L->SpaceBefore, D - D2);
