@@ -285,7 +285,7 @@ TUrlTarget LinkOf(const TUrlTarget* Link)
 
 } // namespace
 
-TFontObj::TFontObj(TFontRef Font, int APos, const TUrlTarget* Link, std::uint8_t AScript)
+TFontObj::TFontObj(TFontRef Font, int APos, const TUrlTarget* Link, TScriptShift AScript)
     : Pos(APos), SScript(AScript), TheFont(UsableFont(std::move(Font))),
       FontHeight(TheFont.Shared().FontHeight()), tmHeight(TheFont.Shared().tmHeight()),
       Overhang(TheFont.Shared().Overhang()), Descent(TheFont.Shared().Descent()), UrlTarget(LinkOf(Link))
@@ -313,7 +313,7 @@ std::size_t HashRuns(const TFontObj& Run, const TFontRef& Bullet)
 {
     std::size_t H = std::hash<const void*>()(Run.TheFont.get());
     HashIn(H, std::hash<const void*>()(Bullet.get()));
-    HashIn(H, std::hash<int>()(Run.Pos * 4 + Run.SScript));
+    HashIn(H, std::hash<int>()(Run.Pos * 4 + static_cast<int>(Run.SScript)));
     HashIn(H, std::hash<std::string>()(Run.UrlTarget.URL));
     HashIn(H, std::hash<std::string>()(Run.UrlTarget.Target));
     return H;

@@ -141,8 +141,10 @@ void SelectFont(TCanvas* Canvas, const TMyFont& Font);
 // (several blocks may share them): the block's list replaces a run instead.
 class TFontObj {
 public:
-    TFontObj(TFontRef Font, int APos, const TUrlTarget* Link = nullptr, std::uint8_t AScript = 0);
-    TFontObj(const TMyFont& Font, int APos, const TUrlTarget* Link = nullptr, std::uint8_t AScript = 0)
+    TFontObj(TFontRef Font, int APos, const TUrlTarget* Link = nullptr,
+             TScriptShift AScript = TScriptShift::Normal);
+    TFontObj(const TMyFont& Font, int APos, const TUrlTarget* Link = nullptr,
+             TScriptShift AScript = TScriptShift::Normal)
         : TFontObj(TFontRef(Font), APos, Link, AScript)
     {
     }
@@ -151,7 +153,7 @@ public:
     bool operator==(const TFontObj& Other) const;
 
     const int Pos;
-    const std::uint8_t SScript; // 0 normal, 1 subscript, 2 superscript
+    const TScriptShift SScript;
     const TFontRef TheFont;
     const int FontHeight; // tmHeight + tmExternalLeading
     const int tmHeight;

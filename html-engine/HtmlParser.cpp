@@ -253,7 +253,9 @@ bool THtmlParser::ParseFontTag(THtmlSymbol Sy)
     case SupSy:
     case SubEndSy:
     case SupEndSy:
-        PS.ScriptShift = Sy == SubSy ? 1 : Sy == SupSy ? 2 : 0;
+        PS.ScriptShift = Sy == SubSy   ? TScriptShift::Subscript
+                         : Sy == SupSy ? TScriptShift::Superscript
+                                       : TScriptShift::Normal;
         FontChange();
         break;
     case TTSy:
@@ -629,7 +631,7 @@ void THtmlParser::CloseOpenElements()
     PS.LinkOpen = false;
     PS.LinkFontPushed = false;
     PS.FontStyleFlags = 0;
-    PS.ScriptShift = 0;
+    PS.ScriptShift = TScriptShift::Normal;
     PS.CurrentForm = nullptr;
     PS.NestDepth = 0;
 }

@@ -244,11 +244,11 @@ public:
 };
 
 // The builder's font additions that a text block takes as it starts a font run: style flags
-// added to every font (1 bold, 2 italic, 4 underline, 8 strike-out) and the script shift (0
-// normal, 1 subscript, 2 superscript), which a new block resets once it has taken it.
+// added to every font (1 bold, 2 italic, 4 underline, 8 strike-out) and the script shift, which
+// a new block resets once it has taken it.
 struct TFontAdditions {
     int FontStyleFlags = 0;
-    int ScriptShift = 0;
+    TScriptShift ScriptShift = TScriptShift::Normal;
 };
 
 // The state of one parse: the scanner's current character and token, and the builder's open

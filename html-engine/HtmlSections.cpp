@@ -159,7 +159,7 @@ TSection::TSection(int ALevel, TJustify AJustify, const TUrlTarget* Link, TMyFon
     Indent = SatInt(static_cast<std::int64_t>(Level) * 35);
     Justify = AJustify;
     if (Additions)
-        Additions->ScriptShift = 0;
+        Additions->ScriptShift = TScriptShift::Normal;
 }
 
 TSection::TSection(TSectionList* AMasterList, const TSection& Source)
@@ -229,8 +229,8 @@ void TSection::SwitchFont(TSectionList* Document, TMyFont* Font, const TFontAddi
         F.Assign(Font);
     if (Additions)
         F.SetStyle(F.Style() + StylesOf(Additions->FontStyleFlags));
-    const auto Script = static_cast<std::uint8_t>(Additions ? Additions->ScriptShift : 0);
-    if (Script == 1 || Script == 2)
+    const TScriptShift Script = Additions ? Additions->ScriptShift : TScriptShift::Normal;
+    if (Script != TScriptShift::Normal)
         F.SetNormalSize(Document, MulDiv(F.NormalSize, 3, 4));
     const int LastIndex = Fonts.Count() - 1;
     const TFontObj* Last = Fonts.Run(LastIndex);
@@ -889,9 +889,9 @@ int TSection::Draw(TCanvas* Canvas, const TRect& ARect, int Y, int X, IndentMana
             }
             int TY = Base;
             if (!Pre) {
-                if (Run->SScript == 1)
+                if (Run->SScript == TScriptShift::Subscript)
                     TY += Run->Descent / 2 + 1;
-                else if (Run->SScript == 2)
+                else if (Run->SScript == TScriptShift::Superscript)
                     TY -= Run->FontHeight / 3;
             }
             const int TX = XX - Run->Overhang / 2;

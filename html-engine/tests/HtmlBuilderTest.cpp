@@ -383,9 +383,9 @@ TEST_F(BuilderFixture, StyleFlagsAndScriptShift)
     EXPECT_TRUE(Has("d", fsUnderline));
     EXPECT_TRUE(Has("e", fsUnderline) && Has("e", fsStrikeOut));
     EXPECT_FALSE(Has("f", fsUnderline) || Has("f", fsStrikeOut));
-    EXPECT_EQ(RunOf("g")->SScript, 1);
-    EXPECT_EQ(RunOf("h")->SScript, 2);
-    EXPECT_EQ(RunOf("i")->SScript, 0);
+    EXPECT_EQ(RunOf("g")->SScript, TScriptShift::Subscript);
+    EXPECT_EQ(RunOf("h")->SScript, TScriptShift::Superscript);
+    EXPECT_EQ(RunOf("i")->SScript, TScriptShift::Normal);
     EXPECT_TRUE(Has("j", fsBold));
     EXPECT_TRUE(Has("k", fsItalic));
 }

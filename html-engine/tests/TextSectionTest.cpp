@@ -82,9 +82,9 @@ TEST_F(TextSection, ScriptRunsTakeThreeQuartersOfTheirSize)
     auto* S = new TSection(0, TJustify::Left, nullptr, &Font);
     S->AddText("x");
     TFontAdditions Superscript;
-    Superscript.ScriptShift = 2;
+    Superscript.ScriptShift = TScriptShift::Superscript;
     S->SwitchFont(&Doc, &Font, &Superscript);
-    EXPECT_EQ(S->Fonts.Run(1)->SScript, 2);
+    EXPECT_EQ(S->Fonts.Run(1)->SScript, TScriptShift::Superscript);
     EXPECT_EQ(S->Fonts.Run(1)->TheFont->NormalSize, 9);
     EXPECT_EQ(S->Fonts.Run(1)->TheFont->Size(), 9);
     delete S;
@@ -254,7 +254,7 @@ TEST_F(TextSection, SuperscriptIsRaisedAndSubscriptLowered)
                 return Y;
         return -1;
     };
-    for (int Shift : {1, 2}) {
+    for (TScriptShift Shift : {TScriptShift::Subscript, TScriptShift::Superscript}) {
         Doc.Clear();
         ClearBitmap();
         auto* S = new TSection(0, TJustify::Left, nullptr, &Font);
@@ -269,7 +269,7 @@ TEST_F(TextSection, SuperscriptIsRaisedAndSubscriptLowered)
         const TFontObj* Script = S->Fonts.Run(1);
         const int Normal = Bottom(0, W("HH"));
         const int Shifted = Bottom(W("HH") + 1, 200);
-        if (Shift == 1)
+        if (Shift == TScriptShift::Subscript)
             EXPECT_EQ(Shifted - Normal, Script->Descent / 2 + 1);
         else
             EXPECT_EQ(Normal - Shifted, Script->FontHeight / 3);
