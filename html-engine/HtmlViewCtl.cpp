@@ -358,7 +358,7 @@ void THTMLViewer::ResetForLoad(bool ForLoad)
     SelAnchor = -1;
 }
 
-void THTMLViewer::LoadDocument(const std::string& Name, int Kind)
+void THTMLViewer::LoadDocument(const std::string& Name, TLoadKind Kind)
 {
     THourGlass Cursor;
     std::string FileName = Name, Dest;
@@ -372,13 +372,13 @@ void THTMLViewer::LoadDocument(const std::string& Name, int Kind)
     const std::string OldFile = FCurrentFile;
     auto Parse = [&](THtmlParser& Parser) {
         switch (Kind) {
-        case 0:
+        case TLoadKind::Html:
             Parser.HtmlParseFile(FSectionList, FNameList, FileName);
             break;
-        case 1:
+        case TLoadKind::Text:
             Parser.TextParseFile(FSectionList, FNameList, FileName);
             break;
-        default: {
+        case TLoadKind::Image: {
             const std::string Page = PicturePageMarkup(FileName);
             Parser.HtmlParseBuffer(FSectionList, FNameList, Page.data(), Page.size());
             break;
@@ -397,8 +397,8 @@ void THTMLViewer::LoadDocument(const std::string& Name, int Kind)
     LoadWith(ExpandFileName(FileName), Kind, Parse, Place);
 }
 
-void THTMLViewer::LoadWith(const std::string& File, int Kind, const std::function<void(THtmlParser&)>& Parse,
-                           const std::function<void()>& Place)
+void THTMLViewer::LoadWith(const std::string& File, TLoadKind Kind,
+                           const std::function<void(THtmlParser&)>& Parse, const std::function<void()>& Place)
 {
     ResetForLoad();
     THtmlParser Parser;
@@ -418,7 +418,7 @@ void THTMLViewer::LoadWith(const std::string& File, int Kind, const std::functio
         std::rethrow_exception(Failure);
 }
 
-void THTMLViewer::LoadUnnamed(int Kind, const std::function<void(THtmlParser&)>& Parse)
+void THTMLViewer::LoadUnnamed(TLoadKind Kind, const std::function<void(THtmlParser&)>& Parse)
 {
     TProcessingScope Busy(this);
     LoadWith(std::string(), Kind, Parse, [this] {
@@ -427,12 +427,12 @@ void THTMLViewer::LoadUnnamed(int Kind, const std::function<void(THtmlParser&)>&
     });
 }
 
-void THTMLViewer::LoadWithHistory(const std::string& Name, int Kind)
+void THTMLViewer::LoadWithHistory(const std::string& Name, TLoadKind Kind)
 {
     if (FProcessing || Name.empty())
         return;
     const std::string OldFile = FCurrentFile, OldTitle = FTitle;
-    const int OldKind = FCurrentKind;
+    const TLoadKind OldKind = FCurrentKind;
     const TViewPosition OldPos = GetPosition();
     auto Step = [&] {
         if (FCurrentFile != OldFile || FCurrentKind != OldKind)
@@ -451,17 +451,17 @@ void THTMLViewer::LoadWithHistory(const std::string& Name, int Kind)
 
 void THTMLViewer::LoadFromFile(const std::string& Name)
 {
-    LoadWithHistory(Name, 0);
+    LoadWithHistory(Name, TLoadKind::Html);
 }
 
 void THTMLViewer::LoadPlainTextFile(const std::string& Name)
 {
-    LoadWithHistory(Name, 1);
+    LoadWithHistory(Name, TLoadKind::Text);
 }
 
 void THTMLViewer::LoadPictureFile(const std::string& Name)
 {
-    LoadWithHistory(Name, 2);
+    LoadWithHistory(Name, TLoadKind::Image);
 }
 
 std::string THTMLViewer::PicturePageMarkup(const std::string& FileName)
@@ -470,12 +470,13 @@ std::string THTMLViewer::PicturePageMarkup(const std::string& FileName)
     return "<img src=\"" + EscapeAttribute(FileName) + "\">";
 }
 
-void THTMLViewer::LoadStringsAs(TStrings* Strings, int Kind)
+void THTMLViewer::LoadStringsAs(TStrings* Strings, TLoadKind Kind)
 {
     if (FProcessing || !Strings)
         return;
-    LoadUnnamed(Kind == 1 ? 1 : 0, [&](THtmlParser& Parser) {
-        if (Kind == 1)
+    const TLoadKind As = Kind == TLoadKind::Text ? TLoadKind::Text : TLoadKind::Html;
+    LoadUnnamed(As, [&](THtmlParser& Parser) {
+        if (As == TLoadKind::Text)
             Parser.TextParseStrings(FSectionList, FNameList, Strings);
         else
             Parser.HtmlParseStrings(FSectionList, FNameList, Strings);
@@ -486,7 +487,7 @@ void THTMLViewer::LoadFromMemory(const void* Buffer, std::size_t Size)
 {
     if (FProcessing)
         return;
-    LoadUnnamed(0, [&](THtmlParser& Parser) {
+    LoadUnnamed(TLoadKind::Html, [&](THtmlParser& Parser) {
         Parser.HtmlParseBuffer(FSectionList, FNameList, Buffer, Buffer ? Size : 0);
     });
 }
@@ -495,7 +496,8 @@ void THTMLViewer::LoadFromStream(TStream* Stream)
 {
     if (FProcessing || !Stream)
         return;
-    LoadUnnamed(0, [&](THtmlParser& Parser) { Parser.HtmlParseStream(FSectionList, FNameList, Stream); });
+    LoadUnnamed(TLoadKind::Html,
+                [&](THtmlParser& Parser) { Parser.HtmlParseStream(FSectionList, FNameList, Stream); });
 }
 
 void THTMLViewer::TakeParseResults(const THtmlParser& Parser)

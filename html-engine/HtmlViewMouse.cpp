@@ -321,13 +321,13 @@ void THTMLViewer::FollowLink()
         if (Name != FCurrentFile)
             LoadFromFile(Name + Dest);
         else if (JumpToAnchor(Dest))
-            AddHistoryEntry(FCurrentFile, FTitle, 0, P);
+            AddHistoryEntry(FCurrentFile, FTitle, TLoadKind::Html, P);
     }
 }
 
 // ---- History ----
 
-void THTMLViewer::AddHistoryEntry(const std::string& OldFile, const std::string& OldTitle, int OldKind,
+void THTMLViewer::AddHistoryEntry(const std::string& OldFile, const std::string& OldTitle, TLoadKind OldKind,
                                   const TViewPosition& OldPos)
 {
     if (FHistoryMaxCount < 1 || FCurrentFile.empty())
@@ -340,7 +340,7 @@ void THTMLViewer::AddHistoryEntry(const std::string& OldFile, const std::string&
         FTitleHistory->Put(FHistoryIndex, OldTitle);
         auto* P = FPositionHistory->ItemAs<PositionObj>(FHistoryIndex);
         P->Position = OldPos;
-        P->Serial = OldKind;
+        P->Serial = static_cast<int>(OldKind);
         for (int I = 0; I < FHistoryIndex; ++I) {
             FHistory->Delete(0);
             FTitleHistory->Delete(0);
@@ -352,7 +352,7 @@ void THTMLViewer::AddHistoryEntry(const std::string& OldFile, const std::string&
     FTitleHistory->Insert(0, FTitle);
     auto* P = new PositionObj;
     P->Position = Now;
-    P->Serial = FCurrentKind;
+    P->Serial = static_cast<int>(FCurrentKind);
     FPositionHistory->Insert(0, P);
     if (FHistory->Count() > FHistoryMaxCount) {
         FHistory->Delete(FHistoryMaxCount);
