@@ -49,11 +49,10 @@ using THotSpotTargetEvent =
 using TWindowRequestEvent =
     std::function<void(TObject* Sender, const std::string& Target, const std::string& URL)>;
 
-// Where a frame's document comes from: Kind 0 the file FileName, 1 Buffer and Size, 2 Strings,
-// 3 Stream (the frameset builder's numbering). A request event's buffer, list or stream stays
-// the program's.
+// Where a frame's document comes from: the file FileName, Buffer and Size, Strings or Stream, as
+// Kind says. A request event's buffer, list or stream stays the program's.
 struct TFrameSource {
-    int Kind = 0;
+    TSourceKind Kind = TSourceKind::File;
     std::string FileName;
     const char* Buffer = nullptr;
     std::size_t Size = 0;

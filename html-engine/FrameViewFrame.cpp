@@ -216,12 +216,12 @@ void TFrame::LoadViewer(const TFrameSource& Source, bool Image, bool Text, const
         Viewer->LoadPictureFile(Source.FileName);
     else if (Text)
         Viewer->LoadPlainTextFile(Source.FileName + Dest);
-    else if (Source.Kind == 0)
+    else if (Source.Kind == TSourceKind::File)
         Viewer->LoadFromFile(Source.FileName + Dest);
     else {
-        if (Source.Kind == 1)
+        if (Source.Kind == TSourceKind::Buffer)
             Viewer->LoadFromMemory(Source.Buffer, Source.Size);
-        else if (Source.Kind == 2)
+        else if (Source.Kind == TSourceKind::Strings)
             Viewer->LoadFromStrings(Source.Strings);
         else
             Viewer->LoadFromStream(Source.Stream);
@@ -235,8 +235,8 @@ void TFrame::BuildNestedSet(const TFrameSource& Source, const std::string& Name)
     NestedSet->SetAlign(alClient);
     NestedSet->SetParent(this);
     THtmlParser Parser;
-    Parser.FramesetParse(NestedSet, Source.Kind, Source.Kind == 0 ? Source.FileName : Name, Source.Buffer,
-                         Source.Size, Source.Stream, Source.Strings);
+    Parser.FramesetParse(NestedSet, Source.Kind, Source.Kind == TSourceKind::File ? Source.FileName : Name,
+                         Source.Buffer, Source.Size, Source.Stream, Source.Strings);
     SetBevelOuter(bvNone);
 }
 

@@ -228,7 +228,7 @@ void TFrameSet::LoadFromFile(const std::string& Name, const std::string& Dest)
     bool Requested = false;
     if (!Image && !Text && RequestDocument(Name, Source)) {
         Requested = true;
-        CurrentFile = Source.Kind == 0 ? Source.FileName : Name;
+        CurrentFile = Source.Kind == TSourceKind::File ? Source.FileName : Name;
     } else {
         Source = TFrameSource{};
         Source.FileName = ExpandFileName(Name);
@@ -253,8 +253,8 @@ void TFrameSet::LoadFromFile(const std::string& Name, const std::string& Dest)
         return;
     }
     THtmlParser Parser;
-    Parser.FramesetParse(this, Source.Kind, Source.Kind == 0 ? Source.FileName : Name, Source.Buffer,
-                         Source.Size, Source.Stream, Source.Strings);
+    Parser.FramesetParse(this, Source.Kind, Source.Kind == TSourceKind::File ? Source.FileName : Name,
+                         Source.Buffer, Source.Size, Source.Stream, Source.Strings);
     LoadSources();
     LastWidth = LastHeight = -1;
     ResizeTop();
@@ -275,26 +275,26 @@ bool TFrameSet::RequestDocument(const std::string& Name, TFrameSource& Source)
         return false;
     if (Host->OnStringsRequest) {
         Host->OnStringsRequest(this, Name, Source.Strings);
-        Source.Kind = 2;
+        Source.Kind = TSourceKind::Strings;
         return Source.Strings != nullptr;
     }
     if (Host->OnStreamRequest) {
         Host->OnStreamRequest(this, Name, Source.Stream);
-        Source.Kind = 3;
+        Source.Kind = TSourceKind::Stream;
         return Source.Stream != nullptr;
     }
     if (Host->OnBufferRequest) {
         const char* Buffer = nullptr;
         std::int32_t Size = 0;
         Host->OnBufferRequest(this, Name, Buffer, Size);
-        Source.Kind = 1;
+        Source.Kind = TSourceKind::Buffer;
         Source.Buffer = Buffer;
         Source.Size = Size > 0 ? static_cast<std::size_t>(Size) : 0;
         return Buffer && Size > 0;
     }
     if (Host->OnFileRequest) {
         Host->OnFileRequest(this, Name, Source.FileName);
-        Source.Kind = 0;
+        Source.Kind = TSourceKind::File;
         return !Source.FileName.empty();
     }
     return false;

@@ -42,10 +42,10 @@ TScriptEvent HandlerOf(const TSubFrameSet* Set)
 // Opens the source, prepares the scanner and runs Run(Found). A file's errors pass on; those of
 // the other sources end the run with what was found until then.
 template <class TRun>
-bool THtmlParser::RunFrameset(int Kind, const std::string& FileName, const void* Buffer, std::size_t Size,
-                              TStream* Stream, TStrings* Strings, TRun Run)
+bool THtmlParser::RunFrameset(TSourceKind Kind, const std::string& FileName, const void* Buffer,
+                              std::size_t Size, TStream* Stream, TStrings* Strings, TRun Run)
 {
-    if (Kind < 0 || Kind > 3)
+    if (Kind < TSourceKind::File || Kind > TSourceKind::Stream)
         return false;
     RefuseNestedParse(nullptr);
     struct TEnd {
@@ -67,13 +67,13 @@ bool THtmlParser::RunFrameset(int Kind, const std::string& FileName, const void*
     bool Found = false;
     auto Open = [&] {
         switch (Kind) {
-        case 0:
+        case TSourceKind::File:
             OpenSourceFile(FileName);
             break;
-        case 1:
+        case TSourceKind::Buffer:
             OpenSourceBuffer(Buffer, Size);
             break;
-        case 2:
+        case TSourceKind::Strings:
             OpenSourceStrings(Strings);
             break;
         default:
@@ -84,7 +84,7 @@ bool THtmlParser::RunFrameset(int Kind, const std::string& FileName, const void*
         }
         ResetScanner();
     };
-    if (Kind == 0) {
+    if (Kind == TSourceKind::File) {
         Open();
         Run(Found);
         return Found;
@@ -183,7 +183,7 @@ bool THtmlParser::FramesetProbe()
     }
 }
 
-bool THtmlParser::FramesetParse(TSubFrameSet* Frameset, int Kind, const std::string& FileName,
+bool THtmlParser::FramesetParse(TSubFrameSet* Frameset, TSourceKind Kind, const std::string& FileName,
                                 const void* Buffer, std::size_t Size, TStream* Stream, TStrings* Strings)
 {
     if (!Frameset)
@@ -192,7 +192,7 @@ bool THtmlParser::FramesetParse(TSubFrameSet* Frameset, int Kind, const std::str
                        [&](bool& Found) { FramesetTop(Frameset, FileName, Found); });
 }
 
-bool THtmlParser::IsFramesetDocument(int Kind, const std::string& FileName, TStrings* Strings,
+bool THtmlParser::IsFramesetDocument(TSourceKind Kind, const std::string& FileName, TStrings* Strings,
                                      const void* Buffer, std::size_t Size, TStream* Stream)
 {
     return RunFrameset(Kind, FileName, Buffer, Size, Stream, Strings,

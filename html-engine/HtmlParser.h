@@ -243,6 +243,10 @@ public:
     bool Find(THtmlSymbol Sym, TAttribute*& T) const;
 };
 
+// What the scanner reads: a text file, a memory buffer, a string list or a stream; None when no
+// source is open.
+enum class TSourceKind : std::int8_t { None = -1, File = 0, Buffer = 1, Strings = 2, Stream = 3 };
+
 // The builder's font additions that a text block takes as it starts a font run: style flags
 // added to every font (1 bold, 2 italic, 4 underline, 8 strike-out) and the script shift, which
 // a new block resets once it has taken it.
@@ -254,7 +258,7 @@ struct TFontAdditions {
 // The state of one parse: the scanner's current character and token, and the builder's open
 // blocks and font stack. Each parser has its own.
 struct TParseState : TFontAdditions {
-    int SourceKind = -1;       // 0 text file, 1 memory buffer, 2 string list, 3 stream; -1 none
+    TSourceKind SourceKind = TSourceKind::None;
     char Ch = 26;              // current character, as written (after line-end folding)
     char LCh = 26;             // Ch upper-cased (only a..z change)
     bool ScriptMode = false;   // "<!" is not special (SCRIPT bodies; plain text shows it as written)
@@ -380,7 +384,7 @@ private:
     void StartData();
     void EndOfSource();
     void SetDecoded(std::string Bytes);
-    void BeginSource(int Kind);
+    void BeginSource(TSourceKind Kind);
     bool NextLine();
     char ReadRawChar();
     [[noreturn]] void OpenCommentError();
@@ -388,7 +392,7 @@ private:
     void FetchChar();
     void SkipCommentOrDeclaration();
     void NextChSlow();
-    template <class TRead> void OpenDecoded(int Kind, TRead Read);
+    template <class TRead> void OpenDecoded(TSourceKind Kind, TRead Read);
     template <class TTake> std::size_t TakeRun(std::string& Into, std::size_t Max, TTake Take);
     std::string ReadEntity();
     void ReadText();
@@ -419,16 +423,16 @@ public:
     void TextParseStrings(TSectionList* Document, TStringList* NameList, TStrings* Strings);
 
     // The frameset builder: fills Frameset (a top TFrameSet, or a nested one) from a FRAMESET
-    // document; true when a FRAMESET was found. Kind is the source: 0 the file FileName, 1
-    // Buffer and Size, 2 Strings, 3 Stream (from its start). Frames resolve their SRC against
+    // document; true when a FRAMESET was found. Kind is the source: the file FileName, Buffer
+    // and Size, Strings, or Stream (from its start). Frames resolve their SRC against
     // FileName's directory. An error reading a file passes on; for the other kinds the result
     // is what was found before it. Title, Base and BaseTarget stay in State().
-    bool FramesetParse(TSubFrameSet* Frameset, int Kind, const std::string& FileName, const void* Buffer,
-                       std::size_t Size, TStream* Stream, TStrings* Strings);
+    bool FramesetParse(TSubFrameSet* Frameset, TSourceKind Kind, const std::string& FileName,
+                       const void* Buffer, std::size_t Size, TStream* Stream, TStrings* Strings);
     // True when a FRAMESET tag comes before any body content; the same sources and errors,
     // and false for any other kind.
-    bool IsFramesetDocument(int Kind, const std::string& FileName, TStrings* Strings, const void* Buffer,
-                            std::size_t Size, TStream* Stream);
+    bool IsFramesetDocument(TSourceKind Kind, const std::string& FileName, TStrings* Strings,
+                            const void* Buffer, std::size_t Size, TStream* Stream);
 
 private:
     // Counts one level of nesting while it lives; Allowed is false beyond MaxNestDepth.
@@ -517,7 +521,7 @@ private:
 
     // Framesets (HtmlFrameBuild.cpp).
     template <class TRun>
-    bool RunFrameset(int Kind, const std::string& FileName, const void* Buffer, std::size_t Size,
+    bool RunFrameset(TSourceKind Kind, const std::string& FileName, const void* Buffer, std::size_t Size,
                      TStream* Stream, TStrings* Strings, TRun Run);
     void FramesetTop(TSubFrameSet* Frameset, const std::string& FileName, bool& Found);
     void FramesetBuild(TSubFrameSet* Set, const std::string& FileName);

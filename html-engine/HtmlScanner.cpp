@@ -327,7 +327,7 @@ void THtmlScanner::SetDecoded(std::string Bytes)
     Src.Ended = false;
 }
 
-void THtmlScanner::BeginSource(int Kind)
+void THtmlScanner::BeginSource(TSourceKind Kind)
 {
     CloseSource();
     PS.SourceKind = Kind;
@@ -356,7 +356,7 @@ inline char THtmlScanner::ReadRawChar()
                 EndOfSource();
             return C;
         }
-        if (Src.Ended || PS.SourceKind != 2 || !NextLine()) {
+        if (Src.Ended || PS.SourceKind != TSourceKind::Strings || !NextLine()) {
             EndOfSource();
             return EofChar;
         }
@@ -502,7 +502,7 @@ std::string THtmlScanner::CutChars(const std::string& S, int Max)
 }
 
 // A source read whole when opened: Read gives its bytes; when it fails, no source is open.
-template <class TRead> void THtmlScanner::OpenDecoded(int Kind, TRead Read)
+template <class TRead> void THtmlScanner::OpenDecoded(TSourceKind Kind, TRead Read)
 {
     BeginSource(Kind);
     std::string Bytes;
@@ -517,19 +517,19 @@ template <class TRead> void THtmlScanner::OpenDecoded(int Kind, TRead Read)
 
 void THtmlScanner::OpenSourceFile(const std::string& FileName)
 {
-    OpenDecoded(0, [&] { return LoadFileBytes(FileName); });
+    OpenDecoded(TSourceKind::File, [&] { return LoadFileBytes(FileName); });
 }
 
 void THtmlScanner::OpenSourceBuffer(const void* Buffer, std::size_t Size)
 {
-    OpenDecoded(1, [&] {
+    OpenDecoded(TSourceKind::Buffer, [&] {
         return Buffer && Size ? std::string(static_cast<const char*>(Buffer), Size) : std::string();
     });
 }
 
 void THtmlScanner::OpenSourceStrings(TStrings* Lines)
 {
-    BeginSource(2);
+    BeginSource(TSourceKind::Strings);
     Src.Lines = Lines;
     Src.LineIndex = 0;
     Src.Ended = false;
@@ -537,7 +537,7 @@ void THtmlScanner::OpenSourceStrings(TStrings* Lines)
 
 void THtmlScanner::OpenSourceStream(TStream* Stream)
 {
-    OpenDecoded(3, [&] { return Stream ? Stream->ReadAll() : std::string(); });
+    OpenDecoded(TSourceKind::Stream, [&] { return Stream ? Stream->ReadAll() : std::string(); });
 }
 
 void THtmlScanner::CloseSource()
@@ -547,7 +547,7 @@ void THtmlScanner::CloseSource()
     Src.Lines = nullptr;
     Src.LineIndex = 0;
     EndOfSource();
-    PS.SourceKind = -1;
+    PS.SourceKind = TSourceKind::None;
 }
 
 void THtmlScanner::ResetScanner()
