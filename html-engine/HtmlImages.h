@@ -50,7 +50,7 @@ public:
     TObject* Image = nullptr;
     TBitmap* Mask = nullptr; // white = transparent
     TSectionList* ParentSectionList = nullptr;
-    std::uint8_t Transparent = 0; // 0 none, 1 TRANSP (bottom-left colour), 2 a given colour
+    TTransparency Transparent = TTransparency::None;
     bool IsMap = false, UseMap = false;
     bool HasBorder = false;
     int DrawX = 0, DrawY = 0; // screen X and document Y of the picture at the last paint

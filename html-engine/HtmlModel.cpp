@@ -1108,7 +1108,7 @@ TBitmap* TSectionList::LoadBackgroundImage()
     if (ShowImages && !BitmapLoaded && !BackgroundName.empty() && !BackgroundBitmap) {
         if (!OnBitmapRequest && !OnImageRequest)
             BackgroundName = ResolveFileName(BackgroundName);
-        std::uint8_t Transparent = 0;
+        TTransparency Transparent = TTransparency::None;
         bool FromCache = false;
         TBitmap* Mask = nullptr;
         TObject* Picture = FetchImage(BackgroundName, Transparent, FromCache, Mask, BackgroundHold);

@@ -396,8 +396,9 @@ public:
     // The picture for an image name: from the image cache, else from OnBitmapRequest, else from
     // OnImageRequest, else from the file; null when there is none (nothing is reported). A new
     // picture enters the cache. Hold takes what the caller gives back when it is done with the
-    // picture. Transparent (0, 1 for TRANSP) may become 2; Mask is the picture's mask or null.
-    TObject* FetchImage(const std::string& Name, std::uint8_t& Transparent, bool& FromCache, TBitmap*& Mask,
+    // picture. Transparent (None, or BottomLeft for TRANSP) may become GivenColour; Mask is the
+    // picture's mask or null.
+    TObject* FetchImage(const std::string& Name, TTransparency& Transparent, bool& FromCache, TBitmap*& Mask,
                         TImageHold& Hold);
     // An image or background name as the view resolves it (unchanged without a view).
     std::string ResolveFileName(const std::string& Name) const;
