@@ -208,7 +208,7 @@ ThtmlTable::ThtmlTable(TSectionList* Master, const ThtmlTable& Source)
       Percents(Source.Percents), HSpace(Source.HSpace), Level(Source.Level), BkColor(Source.BkColor),
       BorderColor(Source.BorderColor)
 {
-    // The copy may land in another document: it keeps no cell of the original's.
+    // The copy may land in another document: its rows are copies, sharing no cell with Source.
     for (int I = 0; I < Source.Rows.Count(); ++I)
         Rows.Add(new TCellList(Master, *Source.Row(I)));
 }
