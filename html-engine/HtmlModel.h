@@ -2,7 +2,8 @@
 // below the other) with the document-wide settings; every block answers the same set of virtual
 // operations (layout, paint, hit tests, search, selection count, font refresh, width range).
 // Here: the block base, the cell, the document, the indent manager for floats and list levels,
-// font runs, and the small blocks (paragraph space, heading space, horizontal rule, page).
+// font runs, and the small blocks (paragraph space, heading space, horizontal rule, page). The
+// fonts and font runs are in HtmlFonts.cpp, the rest in HtmlModel.cpp.
 //
 // Coordinates are pixels. A document Y counts from the top of the document; a screen Y is the
 // document Y less the document's scroll offset YOff. Character positions ("cursor" values) count
@@ -58,6 +59,9 @@ inline int SatAdd(int A, std::int64_t B)
 {
     return SatInt(static_cast<std::int64_t>(A) + B);
 }
+
+// The base size of Document's fonts (12 without a document).
+int BaseSizeOf(const TSectionList* Document);
 
 // A background counts as light when it is white, or the window colour while that is white.
 bool IsLightBackground(TColor Color);
