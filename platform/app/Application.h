@@ -166,7 +166,14 @@ private:
     void Idle();
     void WndProc(TMessage& Message);
     void HintTimerExpired();
-    void StartHintTimer(int Delay, int Kind);
+    // What the hint timer does when it next ticks.
+    enum class THintTimer {
+        None,
+        Show,        // the pause is over: show the hint
+        Hide,        // the hint has been up long enough
+        ForgetRecent // a hint left long enough ago: the next one waits the full pause again
+    };
+    void StartHintTimer(int Delay, THintTimer Kind);
     void StopHintTimer();
     void DoActivateHint();
     void HideHint();
@@ -185,11 +192,11 @@ private:
     };
     std::vector<THook> FHooks;
     int FNextHookId = 1;
-    // Hint state: the control the pointer is over, whether a hint is up, the timer kind.
+    // Hint state: the control the pointer is over, whether a hint is up, what the timer does next.
     TControl* FHintControl = nullptr;
     THintWindow* FHintWindow = nullptr;
     bool FHintActive = false;
-    int FHintTimerKind = 0;   // 0 none, 1 show, 2 hide, 3 forget a hint that was just up
+    THintTimer FHintTimer = THintTimer::None;
     bool FHintRecent = false; // a hint was up when the pointer left its window
     TRect FHintCursorRect{};
     THintWindowClass FHintWindowClass;

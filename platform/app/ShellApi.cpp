@@ -2,6 +2,7 @@
 
 #include "platform/app/Application.h"
 #include "platform/controls/Dialogs.h"
+#include "platform/qt/SoundOutput.h"
 #include "platform/rtl/SysUtils.h"
 
 #include <QApplication>
@@ -163,38 +164,6 @@ int DoShellExecute(const TSystemCall& Call)
     return OpenWithDesktop(Call.File);
 }
 
-// The first audio player found on PATH and the arguments it needs before the file.
-bool FindAudioPlayer(QString& Player, QStringList& Args)
-{
-    static const char* const Players[][2] = {{"paplay", ""}, {"pw-play", ""}, {"aplay", "-q"}};
-    for (const auto& P : Players) {
-        const QString Found = QStandardPaths::findExecutable(QString::fromLatin1(P[0]));
-        if (!Found.isEmpty()) {
-            Player = Found;
-            Args.clear();
-            if (*P[1])
-                Args << QString::fromLatin1(P[1]);
-            return true;
-        }
-    }
-    return false;
-}
-
-int DoPlaySound(const TSystemCall& Call)
-{
-    if (Call.File.empty())
-        return 0;
-    const QFileInfo Info(Q(MapPath(Call.File)));
-    if (!Info.isFile() || !Info.isReadable())
-        return 0;
-    QString Player;
-    QStringList Args;
-    if (!FindAudioPlayer(Player, Args))
-        return 0;
-    Args << Info.absoluteFilePath();
-    return QProcess::startDetached(Player, Args) ? 1 : 0;
-}
-
 void ReportOpenFailure(HWND Wnd, const std::string& File, int Error)
 {
     const std::string Shown = "\"" + (File.empty() || IsAddress(File) ? File : ExpandFileName(File)) + "\"";
@@ -220,7 +189,7 @@ int PerformSystemCall(const TSystemCall& Call)
     case TSystemCall::StartProgram:
         return StartProgram(Call.File, SplitCommandLine(Call.Parameters), Call.Directory);
     case TSystemCall::PlaySound:
-        return DoPlaySound(Call);
+        return PlayWaveFile(Call.File);
     case TSystemCall::Help:
         return OpenWithDesktop(Call.File);
     case TSystemCall::MessageBeep:

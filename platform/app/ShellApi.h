@@ -20,8 +20,9 @@
 //   on a program file (see ShellExecute) it starts the program with Parameters. 42 on success,
 //   SE_ERR_NOASSOC when the desktop has no handler or the verb is not supported.
 // - StartProgram: File is the program, Parameters the rest of the command line (see WinExec).
-// - PlaySound: File is a sound file played by an audio player found on PATH, in the background;
-//   a missing file or player plays nothing and is no error (the result is then 0).
+// - PlaySound: File is a wave file played in the background through the desktop's audio output
+//   (see sndPlaySound); a missing file or output plays nothing and is no error (the result is
+//   then 0).
 // - Help: File is the HTML help file to open (see WinHelp).
 // - MessageBeep: Flags is the beep type (see MessageBeep).
 int PerformSystemCall(const TSystemCall& Call);

@@ -692,8 +692,10 @@ void TStrings::SaveToFile(const std::string& FileName) const
 
 void TStrings::SaveToScratchFile(const std::string& FileName) const
 {
+    TTextFormat Format;
+    const std::string Saved = TextToSave(Format);
     std::string Why;
-    if (!WriteScratchFile(FileName, EncodeText(Text(), FileFormat), &Why))
+    if (!WriteScratchFile(FileName, EncodeText(Saved, Format), &Why))
         throw EFCreateError("Cannot create file \"" + FileName + "\". " + Why);
 }
 

@@ -1,5 +1,21 @@
 // Safe replacement of files: the checks before a save, the temporary file beside the target,
 // what a killed save left behind, and the lock that keeps two programs' settings writes apart.
+//
+// All of it is by hand, on the system calls, and the toolkit's save-file class (QSaveFile) is
+// not used, not even for the plain case of a temporary file renamed over the target: it cannot
+// give what a save here must keep, and two ways of saving would be worse than one.
+// - Owner, group and extended attributes (access lists, labels): it keeps only the mode bits.
+// - A file with other hard links: it replaces the name, so the other names keep the old content;
+//   here such a file is rewritten in place.
+// - A writable file in a folder the user may not write: its fallback writes straight into the
+//   file, so a full disk leaves it cut short; here the space is taken first and the old content
+//   kept until the new is on disk.
+// - What a killed save left: its temporary file has no name on Linux (or one no later save can
+//   tell from another program's), while ours are hidden names carrying host and process, so the
+//   next save of the file removes exactly the dead ones.
+// - Preview copies (BeginScratch) replace a link or another user's file at their name; it
+//   follows links and refuses a file the user may not write.
+// - The words of an error: the system's own reason for each failure, which the messages carry.
 #include "platform/rtl/FileInternals.h"
 
 #include <algorithm>

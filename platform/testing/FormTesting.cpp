@@ -194,9 +194,10 @@ void TDialogAnswers::Expect(TDialogKind Kind, std::function<int(TDialogRequest&)
 void TDialogAnswers::ExpectMessageBox(int Answer, const std::string& TextPart)
 {
     Expect(TDialogKind::MessageBox, [Answer, TextPart](TDialogRequest& R) {
-        if (!TextPart.empty())
+        if (!TextPart.empty()) {
             EXPECT_NE(R.Text.find(TextPart), std::string::npos)
                 << "message box \"" << R.Text << "\" does not say \"" << TextPart << "\"";
+        }
         return Answer;
     });
 }

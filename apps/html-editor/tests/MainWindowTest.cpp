@@ -404,7 +404,7 @@ TEST_F(MainWindow, TestReplacesALinkAtTestHtml)
     Form1->Test1Click(nullptr);
     EXPECT_EQ(ReadFileBytes(Path("precious.html")), "precious");
     EXPECT_FALSE(std::filesystem::is_symlink(Path("test.html")));
-    EXPECT_EQ(ReadFileBytes(Path("test.html")), "<P>preview</P>");
+    EXPECT_EQ(ReadFileBytes(Path("test.html")), "<P>preview</P>\r\n");
 }
 
 TEST_F(MainWindow, ToDoListSavesAndOpensAgain)

@@ -332,8 +332,9 @@ TEST_F(Wizards, EachWizardAddsItsExactEntryToTheToDoPane)
             TStrings* ToDo = Form1->todo->Lines();
             Form1->todo->SetText(Start);
             TMenuItem* Entry = C.Item ? Item(C.Item) : nullptr;
-            if (C.Item)
+            if (C.Item) {
                 ASSERT_NE(Entry, nullptr) << C.Item;
+            }
             ASSERT_TRUE(C.Wizard->CheckBox1->Checked());
             const bool Modal = RunModal(Entry, C.Wizard, [&] {
                 if (Generate) {
@@ -592,8 +593,9 @@ TEST_F(Wizards, ScriptSheetsShowTheirScriptsReadOnly)
         EXPECT_TRUE(C.Memo->ReadOnly());
         EXPECT_EQ(C.Memo->BorderStyle(), bsNone);
         EXPECT_EQ(C.Sheet->FormStyle() == fsStayOnTop, C.OnTop);
-        if (!C.First.empty())
+        if (!C.First.empty()) {
             EXPECT_EQ(C.Memo->Lines()->Strings(0), C.First);
+        }
         const std::string Text = C.Memo->Text();
         // A complete script follows the instructions.
         const auto Open = Text.find("<SCRIPT");

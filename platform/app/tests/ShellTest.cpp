@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -171,25 +172,61 @@ TEST_F(ProgramTest, OpenNeverRunsADocument)
     }
 }
 
-TEST_F(ProgramTest, SoundPlaysWithAPlayerAndIsSilentOtherwise)
+// A wave file of Millis milliseconds of a quiet tone: 16-bit mono PCM at 22050 samples a second.
+std::string WaveFile(int Millis)
 {
-    // A stand-in player that records what it was asked to play.
-    const std::string Played = Dir + "/played.txt";
-    WriteScript(Dir + "/paplay",
-                "printf '%s\\n' \"$@\" > \"$0.tmp\"; /bin/mv \"$0.tmp\" \"" + Played + "\"\n");
-    const std::string Wav = Dir + "/ding.wav";
-    WriteFileBytes(Wav, "RIFF....WAVE");
-    setenv("PATH", Dir.c_str(), 1);
+    const std::uint32_t Rate = 22050, Samples = Rate / 1000 * static_cast<std::uint32_t>(Millis),
+                        Data = 2 * Samples;
+    std::string W;
+    auto Put = [&W](std::uint32_t V, int Bytes) {
+        for (int I = 0; I < Bytes; ++I)
+            W += static_cast<char>((V >> (8 * I)) & 0xFF);
+    };
+    W += "RIFF";
+    Put(36 + Data, 4);
+    W += "WAVEfmt ";
+    Put(16, 4); // the format chunk's size
+    Put(1, 2);  // PCM
+    Put(1, 2);  // channels
+    Put(Rate, 4);
+    Put(2 * Rate, 4); // bytes a second
+    Put(2, 2);        // bytes a frame
+    Put(16, 2);       // bits a sample
+    W += "data";
+    Put(Data, 4);
+    for (std::uint32_t I = 0; I < Samples; ++I)
+        Put(static_cast<std::uint16_t>(I % 50 < 25 ? 500 : -500), 2);
+    return W;
+}
+
+// Sounds play through the desktop's audio output where it has one, and are silent, at once and
+// without an error, where it has none (a headless machine, a session without sound).
+TEST_F(ProgramTest, SoundPlaysThroughTheAudioOutputAndIsSilentWithoutOne)
+{
+    const std::string Wav = Dir + "/ding.wav", Text = Dir + "/notes.wav";
+    WriteFileBytes(Wav, WaveFile(100));
+    WriteFileBytes(Text, "not a sound");
 
     EXPECT_FALSE(sndPlaySound((Dir + "/missing.wav").c_str(), SND_ASYNC));
     EXPECT_FALSE(sndPlaySound(nullptr, SND_ASYNC));
     EXPECT_FALSE(sndPlaySound("", SND_ASYNC));
-    EXPECT_TRUE(sndPlaySound(Wav.c_str(), SND_ASYNC));
-    EXPECT_EQ(WaitForFile(Played), Wav + "\n");
+    EXPECT_FALSE(sndPlaySound(Text.c_str(), SND_ASYNC));
+    EXPECT_FALSE(sndPlaySound(Dir.c_str(), SND_ASYNC));
+    EXPECT_FALSE(sndPlaySound(Wav.c_str(), SND_ASYNC | SND_MEMORY));
 
-    // No player at all: nothing plays, nothing complains.
-    setenv("PATH", (Dir + "/empty").c_str(), 1);
-    EXPECT_FALSE(sndPlaySound(Wav.c_str(), SND_ASYNC));
+    const bool HasOutput = waveOutGetNumDevs() > 0;
+    RecordProperty("AudioOutput", HasOutput ? "yes" : "none");
+    // The second sound replaces the first.
+    for (int I = 0; I < 2; ++I) {
+        EXPECT_EQ(sndPlaySound(Wav.c_str(), SND_ASYNC) != FALSE, HasOutput);
+        ProcessMessages();
+    }
+    // Where it plays, it runs its course and frees itself.
+    const auto End = std::chrono::steady_clock::now() + std::chrono::milliseconds(HasOutput ? 1000 : 0);
+    while (std::chrono::steady_clock::now() < End) {
+        ProcessMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
 }
 
 class ShellRecordTest : public TAppTest, public ::testing::Test {};

@@ -844,8 +844,9 @@ TEST_F(StdButtonsTest, ScrollBarTakesTheLargestRangesAndPages)
         Bar->SetParams(INT_MAX, C.Min, C.Max);
         EXPECT_EQ(Bar->Position(), C.WantMaxPos) << Name;
         const bool Moves = C.WantMaxPos > C.Min;
-        if (Moves)
+        if (Moves) {
             EXPECT_EQ(Thumb().second, 183) << Name;
+        }
         Bar->SmallChange = INT_MAX;
         Bar->LargeChange = INT_MAX;
         ClickControl(Bar, 196, 8); // a step down from the last position

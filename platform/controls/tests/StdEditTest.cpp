@@ -309,8 +309,9 @@ TEST_F(StdEditTest, ScrollMessagesMoveTheView)
     };
     for (const TCase& C : Cases) {
         Send(M, C.Msg, C.W);
-        if (C.FirstLine >= 0)
+        if (C.FirstLine >= 0) {
             EXPECT_EQ(Send(M, EM_GETFIRSTVISIBLELINE), C.FirstLine) << C.W;
+        }
         EXPECT_EQ(GetScrollPos(M->Handle(), SB_VERT), Send(M, EM_GETFIRSTVISIBLELINE));
     }
     EXPECT_GT(Send(M, EM_GETFIRSTVISIBLELINE), 1); // a page is more than a line
@@ -535,6 +536,46 @@ TEST_F(StdEditTest, LoadAndSaveKeepTheFilesBytes)
     EXPECT_THROW(M->Lines()->LoadFromFile("/nonexistent/dir/file.txt"), EFOpenError);
 }
 
+// A large file is read with the busy pointer showing (the memo's change event comes while it
+// is read), a small one without; the pointer before it comes back either way, also when the
+// file is refused.
+TEST_F(StdEditTest, LargeFileLoadsUnderTheBusyPointer)
+{
+    TMemo* M = NewMemo();
+    ShowForm();
+    const HCURSOR Wait = LoadCursor(nullptr, IDC_WAIT);
+    std::vector<bool> WaitSeen;
+    M->OnChange = [&](TObject*) { WaitSeen.push_back(GetCursor() == Wait); };
+    const std::string Home = std::getenv("HOME");
+    std::string Large;
+    while (Large.size() < 600 * 1024)
+        Large += "a line of a large text file\r\n";
+    WriteFile(Home + "/small.txt", "a few lines\r\nof text\r\n");
+    WriteFile(Home + "/large.txt", Large);
+    WriteFile(Home + "/binary.txt", Large + std::string(1, '\0'));
+    // The pointer rests over the memo, which gives it back its own shape afterwards.
+    SimulateMouse(M->Handle(), WM_MOUSEMOVE, 5, 5);
+    ProcessMessages();
+    const HCURSOR Own = GetCursor();
+    ASSERT_NE(Own, Wait);
+    struct {
+        const char* Name;
+        bool Busy;
+    } Files[] = {{"/small.txt", false}, {"/large.txt", true}};
+    for (const auto& F : Files) {
+        WaitSeen.clear();
+        M->Lines()->LoadFromFile(Home + F.Name);
+        ASSERT_FALSE(WaitSeen.empty()) << F.Name;
+        EXPECT_EQ(WaitSeen.front(), F.Busy) << F.Name;
+        EXPECT_EQ(ScreenInstance()->Cursor(), crDefault) << F.Name;
+        EXPECT_EQ(GetCursor(), Own) << F.Name;
+    }
+    ScreenInstance()->SetCursor(crHandPoint);
+    EXPECT_THROW(M->Lines()->LoadFromFile(Home + "/binary.txt"), EFOpenError);
+    EXPECT_EQ(ScreenInstance()->Cursor(), crHandPoint);
+    ScreenInstance()->SetCursor(crDefault);
+}
+
 // ---- selection, modification, undo --------------------------------------------------------------
 
 TEST_F(StdEditTest, SelectionReplaceModifiedAndUndo)
@@ -589,7 +630,13 @@ TEST_F(StdEditTest, TypingThenAPasteCutOrReplacementUndoesOnlyTheLastEdit)
     } Cases[] = {
         {"paste", [&] { M->PasteFromClipboard(); }, "abXY"},
         {"replaced selection", [&] { M->SetSelText("XY"); }, "abXY"},
-        {"cut", [&] { M->SetSelStart(1); M->SetSelLength(1); M->CutToClipboard(); }, "a"},
+        {"cut",
+         [&] {
+             M->SetSelStart(1);
+             M->SetSelLength(1);
+             M->CutToClipboard();
+         },
+         "a"},
     };
     for (const auto& Case : Cases) {
         M->SetText("");
@@ -946,8 +993,9 @@ TEST_F(StdEditTest, AMemoFarLargerThanItsFormKeepsPicturesOfWhatShows)
     const std::int64_t FormPixels = 400 * 300;
     EXPECT_LE(WindowImageBytes(), 3 * 4 * FormPixels);
     for (QWidget* W : QApplication::topLevelWidgets())
-        if (QBackingStore* Store = W->backingStore())
+        if (QBackingStore* Store = W->backingStore()) {
             EXPECT_LE(std::int64_t(Store->size().width()) * Store->size().height(), FormPixels);
+        }
     const TDibImage Shot = CaptureWindowImage(Form->Handle(), true);
     int Ink = 0;
     for (int Y = 12; Y < 40; ++Y)

@@ -262,8 +262,9 @@ TEST_F(HostTest, ScrollBarsTakeTheLargestRangesAndPages)
         for (int Y = 16; Y < 300 - 16; ++Y)
             if (PixelAt(I, 200 - 8, Y) != Track)
                 Last = Y;
-        if (C.WantMaxPos > C.Min)
+        if (C.WantMaxPos > C.Min) {
             EXPECT_EQ(Last, 300 - 17) << Name;
+        }
         // Dragging the thumb up past the track gives the first position.
         SimulateMouseAt(100 + 200 - 8, 100 + 300 - 20, WM_LBUTTONDOWN);
         SimulateMouseAt(100 + 200 - 8, 100 + 2, WM_MOUSEMOVE);
@@ -272,8 +273,9 @@ TEST_F(HostTest, ScrollBarsTakeTheLargestRangesAndPages)
         SCROLLINFO Got{};
         Got.fMask = SIF_TRACKPOS;
         GetScrollInfo(T, SB_VERT, &Got);
-        if (C.WantMaxPos > C.Min)
+        if (C.WantMaxPos > C.Min) {
             EXPECT_EQ(Got.nTrackPos, C.Min) << Name;
+        }
         DestroyWindow(T);
     }
 }
