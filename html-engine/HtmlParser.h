@@ -517,14 +517,9 @@ private:
 
     // Tables (HtmlTableBuild.cpp): builds a TABLE (current, with its attributes) into the
     // current cell; leaves the token after the table current.
+    class TTableBuild;
     void ParseTable(int Level);
 
-    // Framesets (HtmlFrameBuild.cpp).
-    template <class TRun>
-    bool RunFrameset(TSourceKind Kind, const std::string& FileName, const void* Buffer, std::size_t Size,
-                     TStream* Stream, TStrings* Strings, TRun Run);
-    void FramesetTop(TSubFrameSet* Frameset, const std::string& FileName, bool& Found);
-    void FramesetBuild(TSubFrameSet* Set, const std::string& FileName);
-    bool FramesetProbe();
-    void SkipNoFrames();
+    // Framesets (HtmlFrameBuild.cpp): one run of the builder or the probe.
+    class TFramesetBuild;
 };
