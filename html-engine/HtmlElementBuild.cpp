@@ -1,6 +1,6 @@
 // The readers of single elements of the document builder: TITLE, BASE, SCRIPT, MAP, the
-// content of SELECT and TEXTAREA, FONT, BASEFONT, BIG, SMALL, headings, anchors, form controls,
-// PRE and plain-text documents.
+// content of SELECT and TEXTAREA, FONT, BASEFONT, BIG, SMALL, headings, anchors and form
+// controls.
 #include "html-engine/HtmlParser.h"
 
 #include "html-engine/HtmlForms.h"
@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr int PreSizes[7] = {7, 8, 10, 12, 15, 20, 30};
-constexpr int MaxPreChars = 200;
 constexpr int MaxOptionChars = 80;
 constexpr int MaxFaceChars = 50;
 constexpr std::size_t ScriptBufferSize = 32500;
@@ -304,166 +302,4 @@ void THtmlParser::ParseFormControl(int Level)
         ParseSelectOptions(Control);
     else if (Sy == TextAreaSy)
         ParseTextAreaContent(Control);
-}
-
-// A new preformatted line with Font (PRE and plain text).
-void THtmlParser::NewPreSection(int Level, TMyFont* Font)
-{
-    AddSection();
-    PS.CurrentSection = new TPreFormated(Level, TJustify::Left, &PS.LinkTarget, Font, &PS);
-}
-
-// The start of preformatted text (PRE, a plain-text document): a fixed font when the stack
-// takes one (true then) and a first line at Level.
-bool THtmlParser::BeginPreformatted(int Level)
-{
-    AddSection();
-    const bool Pushed = PushFont();
-    if (Pushed)
-        SetFixedFont(TopFont());
-    NewPreSection(Level, TopFont());
-    PS.PreFormatted = true;
-    return Pushed;
-}
-
-// The text gathered for the open line joins it.
-void THtmlParser::FlushPreformatted(std::string& Pending)
-{
-    if (!Pending.empty() && PS.CurrentSection)
-        PS.CurrentSection->AddText(Pending);
-    Pending.clear();
-}
-
-// The end of preformatted text: the last line is added, the fixed font (Pushed) goes and the
-// next token is read.
-void THtmlParser::EndPreformatted(std::string& Pending, bool Pushed)
-{
-    FlushPreformatted(Pending);
-    AddSection();
-    PS.PreFormatted = false;
-    if (Pushed)
-        PopFont();
-    GetSymbol();
-}
-
-void THtmlParser::ParsePre(int Level)
-{
-    const bool Pushed = BeginPreformatted(Level);
-    std::string Pending;
-    auto Flush = [&] { FlushPreformatted(Pending); };
-    auto BreakLine = [&] {
-        Flush();
-        NewPreSection(Level, TopFont());
-    };
-    bool Done = false;
-    while (!Done) {
-        const char C = PS.Ch;
-        if (C == '\r') {
-            BreakLine();
-            NextCh();
-        } else if (C == EofChar) {
-            Done = true;
-        } else if (C == '&') {
-            GetSymbol();
-            Pending += PS.TokenText;
-        } else if (C != '<') {
-            Pending += C;
-            if (Pending.size() > static_cast<std::size_t>(MaxPreChars))
-                Flush();
-            NextCh();
-        } else {
-            GetSymbol();
-            const THtmlSymbol Sy = PS.Sy;
-            switch (Sy) {
-            case PSy:
-            case BRSy:
-                BreakLine();
-                if (PS.Ch == '\r')
-                    NextCh();
-                break;
-            case PreEndSy:
-            case TDEndSy:
-            case THEndSy:
-                Done = true;
-                break;
-            case ImageSy:
-                Flush();
-                PS.CurrentSection->InsertImage(&PS.Attributes, PS.CurrentCell);
-                break;
-            case ASy:
-                Flush();
-                ParseAnchor(Level);
-                break;
-            case AEndSy:
-                Flush();
-                EndLink();
-                break;
-            case InputSy:
-            case SelectSy:
-            case TextAreaSy:
-                Flush();
-                ParseFormControl(Level);
-                break;
-            case FormSy:
-                PS.CurrentForm = new ThtmlForm(PS.Document, &PS.Attributes);
-                break;
-            case FormEndSy:
-                PS.CurrentForm = nullptr;
-                break;
-            case MapSy:
-                ParseMap(false);
-                break;
-            case ScriptSy:
-                Flush();
-                ParseScript(PS.Document, PS.Document->OnScript);
-                break;
-            case FontSy:
-            case BaseFontSy:
-                Flush();
-                if (ParseFont(Sy, PreSizes))
-                    PS.CurrentSection->SwitchFont(PS.Document, TopFont(), &PS);
-                break;
-            case FontEndSy:
-                PopFont();
-                Flush();
-                PS.CurrentSection->SwitchFont(PS.Document, TopFont(), &PS);
-                break;
-            case PageSy:
-                Flush();
-                AddSection();
-                PS.CurrentCell->Add(new TPage);
-                NewPreSection(Level, TopFont());
-                break;
-            default:
-                if (ApplyStyleSymbol(Sy)) {
-                    Flush();
-                    PS.CurrentSection->SwitchFont(PS.Document, TopFont(), &PS);
-                }
-                break;
-            }
-        }
-    }
-    EndPreformatted(Pending, Pushed);
-}
-
-void THtmlParser::ParsePlainText()
-{
-    const bool Pushed = BeginPreformatted(0);
-    std::string Pending;
-    auto Flush = [&] { FlushPreformatted(Pending); };
-    for (;;) {
-        const char C = PS.Ch;
-        if (C == EofChar)
-            break;
-        if (C == '\r') {
-            Flush();
-            NewPreSection(0, TopFont());
-        } else {
-            Pending += C;
-            if (Pending.size() > static_cast<std::size_t>(MaxPreChars))
-                Flush();
-        }
-        NextCh();
-    }
-    EndPreformatted(Pending, Pushed);
 }

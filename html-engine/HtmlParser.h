@@ -18,8 +18,8 @@
 // comes from the order of calls and a font stack.
 //
 // The code: HtmlScanner.cpp (symbol tables, sources, tokens), HtmlParser.cpp (the body loop and
-// the entry points), HtmlElementBuild.cpp (elements with content), HtmlTableBuild.cpp (tables),
-// HtmlFrameBuild.cpp (framesets).
+// the entry points), HtmlElementBuild.cpp (elements with content), HtmlPreBuild.cpp (PRE and
+// plain text), HtmlTableBuild.cpp (tables), HtmlFrameBuild.cpp (framesets).
 #pragma once
 
 #include "html-engine/HtmlImageUtil.h"
@@ -508,10 +508,10 @@ private:
     void ParseAnchor(int Level);
     TFormControlObj* InsertControl(int Level);
     void ParseFormControl(int Level);
-    void NewPreSection(int Level, TMyFont* Font);
-    bool BeginPreformatted(int Level);
-    void FlushPreformatted(std::string& Pending);
-    void EndPreformatted(std::string& Pending, bool Pushed);
+
+    // Preformatted text (HtmlPreBuild.cpp): the content of a PRE (the tag is current), and a
+    // whole plain-text document.
+    class TPreBuild;
     void ParsePre(int Level);
     void ParsePlainText();
 
