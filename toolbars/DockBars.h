@@ -15,6 +15,11 @@
 
 class TDock;
 class TCustomToolWindow;
+namespace dockbars {
+class TDragLoop;
+class TSizeLoop;
+class TCloseButtonLoop;
+} // namespace dockbars
 
 enum TDockPosition { dpTop, dpBottom, dpLeft, dpRight };
 using TDockableTo = TSet<TDockPosition>;
@@ -271,6 +276,9 @@ protected:
 private:
     friend class TDock;
     friend class TToolbarSep;
+    friend class dockbars::TDragLoop;
+    friend class dockbars::TSizeLoop;
+    friend class dockbars::TCloseButtonLoop;
     friend void UpdateVisibility(TCustomForm* Form, bool AppActive);
     void FrameChanged();
 
