@@ -6,11 +6,11 @@
 
 using namespace dockbars;
 
-int DockOrientation(const TDock* Dock)
+TDockOrientation DockOrientation(const TDock* Dock)
 {
     if (!Dock)
-        return 0;
-    return (Dock->Position() == dpLeft || Dock->Position() == dpRight) ? 2 : 1;
+        return doNone;
+    return (Dock->Position() == dpLeft || Dock->Position() == dpRight) ? doVertical : doHorizontal;
 }
 
 HPALETTE DuplicatePalette(HPALETTE Palette)
@@ -185,7 +185,7 @@ void TDock::InsertRow(int Row)
 void TDock::BuildRowThickness()
 {
     FRowThickness.clear();
-    const int O = DockOrientation(this);
+    const TDockOrientation O = DockOrientation(this);
     for (int R = 0, H = HighestRow(); R <= H; ++R) {
         int T = 8;
         for (TCustomToolWindow* B : FDockedBars)

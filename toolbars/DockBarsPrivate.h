@@ -69,9 +69,12 @@ inline TRect ScreenClientRect(TControl* C)
 }
 
 // ---- The forms the floating tool windows follow (DockRegistry.cpp) -----------------------------
+// A form the registry keeps: the top form a floating window follows, or the MDI child that
+// owns the window.
+enum TFormKind { fkTopForm = 0, fkMDIChildOwner = 1 };
 struct TFormRecord {
     TCustomForm* Form = nullptr;
-    int Kind = 0; // 0: top form, 1: MDI child owner
+    TFormKind Kind = fkTopForm;
     bool Watch = false;
     HWND LastFocus = nullptr;
     int RefCount = 0;
@@ -81,9 +84,9 @@ struct TFormRecord {
 TCustomForm* TopFormOf(TCustomForm* Form);
 // Counts a tool window's interest in Form; Watch: hide and show its windows with the program's
 // activation.
-void RegisterForm(int Kind, TCustomForm* Form, bool Watch);
-void UnregisterForm(int Kind, TCustomForm* Form);
-const TFormRecord* RecordOf(int Kind, TCustomForm* Form);
+void RegisterForm(TFormKind Kind, TCustomForm* Form, bool Watch);
+void UnregisterForm(TFormKind Kind, TCustomForm* Form);
+const TFormRecord* RecordOf(TFormKind Kind, TCustomForm* Form);
 // Queues Window's first visibility decision for when the application's message loop runs;
 // ForgetPending drops it again (the window is going).
 void QueuePendingVisibility(TCustomToolWindow* Window);

@@ -108,7 +108,7 @@ LRESULT CallWndProcHook(int Code, WPARAM WParam, LPARAM LParam)
 
 } // namespace
 
-void RegisterForm(int Kind, TCustomForm* Form, bool Watch)
+void RegisterForm(TFormKind Kind, TCustomForm* Form, bool Watch)
 {
     TUnitLists& L = Lists();
     for (TFormRecord& R : L.Registry)
@@ -134,7 +134,7 @@ void RegisterForm(int Kind, TCustomForm* Form, bool Watch)
         L.CallWndHook = SetWindowsHookEx(WH_CALLWNDPROC, &CallWndProcHook, nullptr, GetCurrentThreadId());
 }
 
-void UnregisterForm(int Kind, TCustomForm* Form)
+void UnregisterForm(TFormKind Kind, TCustomForm* Form)
 {
     TUnitLists& L = Lists();
     for (std::size_t I = L.Registry.size(); I-- > 0;) {
@@ -164,7 +164,7 @@ void UnregisterForm(int Kind, TCustomForm* Form)
     }
 }
 
-const TFormRecord* RecordOf(int Kind, TCustomForm* Form)
+const TFormRecord* RecordOf(TFormKind Kind, TCustomForm* Form)
 {
     for (const TFormRecord& R : Lists().Registry)
         if (R.Kind == Kind && R.Form == Form)

@@ -27,7 +27,7 @@ void TDragLoop::MeasurePlaces()
 {
     {
         TSize F;
-        Window.UpdateSize(0, Window.FDockedTo, F, nullptr);
+        Window.UpdateSize(TCustomToolWindow::usMeasure, Window.FDockedTo, F, nullptr);
         Sizes.push_back(TPlace{nullptr, TSize{F.cx + 2 * Fx, F.cy + C + 2 * Fy}});
     }
     auto* OwnerForm = dynamic_cast<TCustomForm*>(Window.Owner());
@@ -38,11 +38,11 @@ void TDragLoop::MeasurePlaces()
             if (D == Window.FDockedTo)
                 Z = TSize{Window.ClientWidth(), Window.ClientHeight()};
             else
-                Window.UpdateSize(0, Window.FDockedTo, Z, D);
+                Window.UpdateSize(TCustomToolWindow::usMeasure, Window.FDockedTo, Z, D);
             Z.cx += 4;
             Z.cy += 4;
             if (Window.FDragHandle) {
-                if (DockOrientation(D) == 2)
+                if (DockOrientation(D) == doVertical)
                     Z.cy += 9;
                 else
                     Z.cx += 9;
@@ -68,7 +68,7 @@ TRect TDragLoop::Place(TPoint P, TSize Z) const
 bool TDragLoop::HitDock(TDock* D, TPoint P) const
 {
     TRect R = ScreenClientRect(D);
-    const bool Vertical = DockOrientation(D) == 2;
+    const bool Vertical = DockOrientation(D) == doVertical;
     if (R.right <= R.left || R.bottom <= R.top) {
         if (Vertical)
             InflateRect(&R, 1, 0);
@@ -199,7 +199,7 @@ void TDragLoop::Drop()
         TPoint O = Target->ClientOrigin();
         TRect R = Last;
         OffsetRect(&R, -O.x, -O.y);
-        const bool Vertical = DockOrientation(Target) == 2;
+        const bool Vertical = DockOrientation(Target) == doVertical;
         bool NewRow = false;
         int Row = Target->RowAtDropPoint(Vertical ? (R.left + R.right) / 2 : (R.top + R.bottom) / 2, NewRow);
         if (NewRow) {

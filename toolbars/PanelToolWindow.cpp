@@ -33,9 +33,9 @@ void TToolWindow::SetResizable(bool Value)
     }
 }
 
-int TToolWindow::GetBarThickness(int Orientation)
+int TToolWindow::GetBarThickness(TDockOrientation Orientation)
 {
-    return Orientation == 2 ? FStoredClientWidth : FStoredClientHeight;
+    return Orientation == doVertical ? FStoredClientWidth : FStoredClientHeight;
 }
 
 void TToolWindow::QueryMinimumSize(int& AWidth, int& AHeight)

@@ -48,9 +48,9 @@ TCustomToolWindow::TCustomToolWindow(TComponent* AOwner) : TCustomControl(AOwner
         FFloatParent = new TFloatParent(OwnerForm);
         FFloatParent->SetParent(FTopForm);
         FreeNotification(FFloatParent);
-        RegisterForm(0, FTopForm, true);
+        RegisterForm(fkTopForm, FTopForm, true);
         if (OwnerForm->FormStyle() == fsMDIChild)
-            RegisterForm(1, OwnerForm, false);
+            RegisterForm(fkMDIChildOwner, OwnerForm, false);
         FRegistered = true;
         FHiddenByActivity = Application != nullptr;
     }
@@ -70,9 +70,9 @@ TCustomToolWindow::~TCustomToolWindow()
     if (auto* D = dynamic_cast<TDock*>(Parent()))
         D->ChangeBarList(false, this, false);
     if (FRegistered) {
-        UnregisterForm(0, FTopForm);
+        UnregisterForm(fkTopForm, FTopForm);
         if (auto* OwnerForm = dynamic_cast<TCustomForm*>(Owner()); OwnerForm && OwnerForm != FTopForm)
-            UnregisterForm(1, OwnerForm);
+            UnregisterForm(fkMDIChildOwner, OwnerForm);
     }
 }
 
@@ -179,7 +179,7 @@ void TCustomToolWindow::ShowOrHideWindow()
 }
 
 // ---- Virtual operations and hooks -----------------------------------------------------------
-int TCustomToolWindow::GetBarThickness(int)
+int TCustomToolWindow::GetBarThickness(TDockOrientation)
 {
     return 8;
 }
@@ -291,7 +291,7 @@ void TCustomToolWindow::SetDockedTo(TDock* Value)
             TSize S;
             if (Value) {
                 if (Parent())
-                    UpdateSize(1, Old, S, Value);
+                    UpdateSize(usPlaceControls, Old, S, Value);
                 if (Parent() != Value) {
                     ++FOrderLock;
                     try {
@@ -307,7 +307,7 @@ void TCustomToolWindow::SetDockedTo(TDock* Value)
                     SetBounds(-Width(), -Height(), Width(), Height());
             } else {
                 if (Parent())
-                    UpdateSize(1, Old, S, nullptr);
+                    UpdateSize(usPlaceControls, Old, S, nullptr);
                 ++FOrderLock;
                 try {
                     if (FFloatParent && Parent() != FFloatParent)
@@ -342,10 +342,10 @@ void TCustomToolWindow::SetDockedTo(TDock* Value)
 void TCustomToolWindow::ArrangeControls()
 {
     TSize S;
-    UpdateSize(2, FDockedTo, S, FDockedTo);
+    UpdateSize(usApply, FDockedTo, S, FDockedTo);
 }
 
-void TCustomToolWindow::UpdateSize(int Mode, TDock* WasDockedTo, TSize& Size, TDock* DockingTo)
+void TCustomToolWindow::UpdateSize(TUpdateSizeMode Mode, TDock* WasDockedTo, TSize& Size, TDock* DockingTo)
 {
     Size = TSize{0, 0};
     if (FOrderLock > 0 || IsLoading(this) || IsDestroying(this) || !Parent())
@@ -354,13 +354,13 @@ void TCustomToolWindow::UpdateSize(int Mode, TDock* WasDockedTo, TSize& Size, TD
         return;
     ++FOrderLock;
     try {
-        Size = PositionControls(Mode != 0, WasDockedTo, DockingTo);
+        Size = PositionControls(Mode != usMeasure, WasDockedTo, DockingTo);
     } catch (...) {
         --FOrderLock;
         throw;
     }
     --FOrderLock;
-    if (Mode != 2)
+    if (Mode != usApply)
         return;
     TSize S = Size;
     const TSize Nc = NonClientSize();
@@ -368,7 +368,7 @@ void TCustomToolWindow::UpdateSize(int Mode, TDock* WasDockedTo, TSize& Size, TD
     if (FDocked && FDockedTo) {
         FDockedTo->BuildRowThickness();
         const int T = FDockedTo->RowThicknessOf(FDockRow, this);
-        if (DockOrientation(FDockedTo) == 2) {
+        if (DockOrientation(FDockedTo) == doVertical) {
             S.cx = std::max(S.cx, T);
             if (FFullSize)
                 S.cy = FDockedTo->ClientHeight() - NcH;
@@ -396,7 +396,7 @@ void TCustomToolWindow::SetBounds(int ALeft, int ATop, int AWidth, int AHeight)
         SizeAboutToChange(AWidth, AHeight);
     if (IsDesigning(this) && FDocked && FDockedTo && !IsLoading(this) && FBoundsUpdating == 0) {
         // The designer moved the bar: the move becomes a row and a position in the dock.
-        if (DockOrientation(FDockedTo) == 2) {
+        if (DockOrientation(FDockedTo) == doVertical) {
             FDockRow = FDockedTo->RowAtPosition(ALeft + AWidth / 2);
             FDockPos = ATop;
         } else {
@@ -510,7 +510,8 @@ void TCustomToolWindow::WMActivate(TWMActivate Message)
     if (!OwnerForm)
         return;
     TWinControl* Target = nullptr;
-    if (const TFormRecord* R = RecordOf(OwnerForm == FTopForm ? 0 : 1, OwnerForm); R && R->LastFocus)
+    if (const TFormRecord* R = RecordOf(OwnerForm == FTopForm ? fkTopForm : fkMDIChildOwner, OwnerForm);
+        R && R->LastFocus)
         Target = FindControl(R->LastFocus);
     if (!Target) {
         std::vector<TWinControl*> List;

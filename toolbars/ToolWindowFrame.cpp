@@ -27,7 +27,7 @@ TRect TCustomToolWindow::NonClientInsets(TDock* DockingTo) const
     if (DockingTo) {
         TRect R{2, 2, 2, 2};
         if (DockingTo->AllowDrag() && FDragHandle) {
-            if (DockOrientation(DockingTo) == 2)
+            if (DockOrientation(DockingTo) == doVertical)
                 R.top += 9;
             else
                 R.left += 9;
@@ -202,7 +202,7 @@ void TCustomToolWindow::PaintDockedFrame(HRGN Clip)
             RECT G{L, T, Rt, B};
             DrawEdge(DC, &G, BDR_RAISEDINNER, BF_RECT | BF_MIDDLE);
         };
-        if (DockOrientation(FDockedTo) == 2) {
+        if (DockOrientation(FDockedTo) == doVertical) {
             const int A = ClientWidth() + 2;
             if (!Tiles) {
                 Fill(2, 2, A, 4);

@@ -51,7 +51,7 @@ void TCustomToolbar::PrepareOrdering()
 {
     if (IsDesigning(this))
         return;
-    const bool ByTop = Docked() && DockOrientation(DockedTo()) == 2;
+    const bool ByTop = Docked() && DockOrientation(DockedTo()) == doVertical;
     SortList(
         FControlOrder,
         [ByTop](TControl* A, TControl* B, const void*) {
@@ -61,13 +61,13 @@ void TCustomToolbar::PrepareOrdering()
         nullptr);
 }
 
-int TCustomToolbar::GetBarThickness(int Orientation)
+int TCustomToolbar::GetBarThickness(TDockOrientation Orientation)
 {
     int T = 0;
     bool Any = false;
     for (TControl* C : FControlOrder)
         if (C->Visible() && !dynamic_cast<TToolbarSep*>(C)) {
-            T = std::max(T, Orientation == 2 ? C->Width() : C->Height());
+            T = std::max(T, Orientation == doVertical ? C->Width() : C->Height());
             Any = true;
         }
     return Any ? T : 8;
@@ -81,7 +81,7 @@ void TCustomToolbar::QueryMinimumSize(int& AWidth, int& AHeight)
 
 TSize TCustomToolbar::PositionControls(bool CanMoveControls, TDock* WasDockedTo, TDock* DockingTo)
 {
-    const int O = DockOrientation(DockingTo);
+    const TDockOrientation O = DockOrientation(DockingTo);
     const bool D = DockingTo != nullptr;
     const int FirstRow = D ? 0 : 2, AfterLastRow = D ? 0 : 1, Lead = D ? 0 : 4, Trail = D ? 0 : 4;
 
@@ -102,7 +102,7 @@ TSize TCustomToolbar::PositionControls(bool CanMoveControls, TDock* WasDockedTo,
 
     std::vector<TControl*> Order;
     if (IsDesigning(this)) {
-        const bool ByTop = DockOrientation(WasDockedTo) == 2;
+        const bool ByTop = DockOrientation(WasDockedTo) == doVertical;
         SortList(
             FControlOrder,
             [ByTop](TControl* A, TControl* B, const void*) {
@@ -125,8 +125,8 @@ TSize TCustomToolbar::PositionControls(bool CanMoveControls, TDock* WasDockedTo,
 
     auto LengthOf = [O](TControl* C) {
         if (auto* S = dynamic_cast<TToolbarSep*>(C))
-            return O == 2 ? S->SizeVert() : S->SizeHorz();
-        return O == 2 ? C->Height() : C->Width();
+            return O == doVertical ? S->SizeVert() : S->SizeHorz();
+        return O == doVertical ? C->Height() : C->Width();
     };
     int P = 0, Y = FirstRow, R = T, E = 0;
     bool First = true, Fits = true;
@@ -136,7 +136,7 @@ TSize TCustomToolbar::PositionControls(bool CanMoveControls, TDock* WasDockedTo,
         int GroupLength = 0;
         for (TControl* C : G)
             if (!dynamic_cast<TToolbarSep*>(C))
-                GroupLength += O == 2 ? C->Height() : C->Width();
+                GroupLength += O == doVertical ? C->Height() : C->Width();
         bool NewRow = true;
         if (D || Fits) {
             if (First)
@@ -176,7 +176,7 @@ TSize TCustomToolbar::PositionControls(bool CanMoveControls, TDock* WasDockedTo,
                 ExtentBeforeSep = E;
             }
             if (CanMoveControls) {
-                if (O != 2) {
+                if (O != doVertical) {
                     if (Sep)
                         C->SetBounds(P, Y, Sep->SizeHorz(), T2);
                     else
@@ -205,7 +205,7 @@ TSize TCustomToolbar::PositionControls(bool CanMoveControls, TDock* WasDockedTo,
     if (IsDesigning(this))
         Invalidate();
     const int Along = E + Trail, Across = Y + R + AfterLastRow;
-    return O != 2 ? TSize{Along, Across} : TSize{Across, Along};
+    return O != doVertical ? TSize{Along, Across} : TSize{Across, Along};
 }
 
 void TCustomToolbar::LoadPositionHook(const TPositionReadIntProc& ReadInt, const TPositionReadStringProc&,
@@ -249,16 +249,16 @@ void TCustomToolbar::SizingStart(int HitCode)
     const int Saved = FloatRightX;
     FloatRightX = 0;
     TSize Z;
-    UpdateSize(0, DockedTo(), Z, nullptr);
+    UpdateSize(usMeasure, DockedTo(), Z, nullptr);
     S->Sizes.push_back({Z.cx + 2 * Fx, Z.cy + C + 2 * Fy, true});
-    const int T = GetBarThickness(0);
+    const int T = GetBarThickness(doNone);
     int LastMeasured = Z.cx;
     for (int W = Z.cx - 1; W >= T + 8; --W) {
         if (W > LastMeasured)
             continue;
         FloatRightX = W;
         TSize M;
-        UpdateSize(0, DockedTo(), M, nullptr);
+        UpdateSize(usMeasure, DockedTo(), M, nullptr);
         LastMeasured = M.cx;
         if (M.cx != W)
             continue;
@@ -438,7 +438,7 @@ void TToolbarSep::Paint()
     }
     if (FBlank)
         return;
-    if (T->Docked() && DockOrientation(T->DockedTo()) == 2) {
+    if (T->Docked() && DockOrientation(T->DockedTo()) == doVertical) {
         C->Pen()->SetColor(clBtnShadow);
         C->MoveTo(0, Height() / 2 - 1);
         C->LineTo(Width(), Height() / 2 - 1);
