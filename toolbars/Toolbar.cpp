@@ -6,6 +6,33 @@
 
 using namespace dockbars;
 
+namespace {
+
+// Sorts Controls by their place along the bar: by top edge down a vertical dock, else by left.
+void SortByPlace(std::vector<TControl*>& Controls, bool ByTop)
+{
+    SortList(
+        Controls,
+        [ByTop](TControl* A, TControl* B, const void*) {
+            int KA = ByTop ? A->Top() : A->Left(), KB = ByTop ? B->Top() : B->Left();
+            return KA < KB ? -1 : (KA > KB ? 1 : 0);
+        },
+        nullptr);
+}
+
+// An etched line: the shadow from (X1, Y1) to (X2, Y2), the highlight beside it by (Dx, Dy).
+void DrawEtchedLine(TCanvas* C, int X1, int Y1, int X2, int Y2, int Dx, int Dy)
+{
+    C->Pen()->SetColor(clBtnShadow);
+    C->MoveTo(X1, Y1);
+    C->LineTo(X2, Y2);
+    C->Pen()->SetColor(clBtnHighlight);
+    C->MoveTo(X1 + Dx, Y1 + Dy);
+    C->LineTo(X2 + Dx, Y2 + Dy);
+}
+
+} // namespace
+
 // =================================================================================================
 // TCustomToolbar
 
@@ -51,14 +78,7 @@ void TCustomToolbar::PrepareOrdering()
 {
     if (IsDesigning(this))
         return;
-    const bool ByTop = Docked() && DockOrientation(DockedTo()) == doVertical;
-    SortList(
-        FControlOrder,
-        [ByTop](TControl* A, TControl* B, const void*) {
-            int KA = ByTop ? A->Top() : A->Left(), KB = ByTop ? B->Top() : B->Left();
-            return KA < KB ? -1 : (KA > KB ? 1 : 0);
-        },
-        nullptr);
+    SortByPlace(FControlOrder, Docked() && DockOrientation(DockedTo()) == doVertical);
 }
 
 int TCustomToolbar::GetBarThickness(TDockOrientation Orientation)
@@ -101,16 +121,8 @@ TSize TCustomToolbar::PositionControls(bool CanMoveControls, TDock* WasDockedTo,
     }
 
     std::vector<TControl*> Order;
-    if (IsDesigning(this)) {
-        const bool ByTop = DockOrientation(WasDockedTo) == doVertical;
-        SortList(
-            FControlOrder,
-            [ByTop](TControl* A, TControl* B, const void*) {
-                int KA = ByTop ? A->Top() : A->Left(), KB = ByTop ? B->Top() : B->Left();
-                return KA < KB ? -1 : (KA > KB ? 1 : 0);
-            },
-            nullptr);
-    }
+    if (IsDesigning(this))
+        SortByPlace(FControlOrder, DockOrientation(WasDockedTo) == doVertical);
     for (TControl* C : FControlOrder)
         if (C->Visible() && C->Parent() == this)
             Order.push_back(C);
@@ -231,12 +243,7 @@ void TCustomToolbar::Paint()
     for (const TGapLine& G : FGapLines) {
         if (G.Blank)
             continue;
-        C->Pen()->SetColor(clBtnShadow);
-        C->MoveTo(1, G.Y - 4);
-        C->LineTo(ClientWidth() - 1, G.Y - 4);
-        C->Pen()->SetColor(clBtnHighlight);
-        C->MoveTo(1, G.Y - 3);
-        C->LineTo(ClientWidth() - 1, G.Y - 3);
+        DrawEtchedLine(C, 1, G.Y - 4, ClientWidth() - 1, G.Y - 4, 0, 1);
     }
 }
 
@@ -404,22 +411,24 @@ void TToolbarSep::SetBlank(bool Value)
     Invalidate();
 }
 
+// A new length of the separator along the bar lays its toolbar out again.
+static void ChangeSepSize(TToolbarSep* Sep, int& Size, int Value)
+{
+    if (Value == Size)
+        return;
+    Size = Value;
+    if (auto* T = dynamic_cast<TCustomToolbar*>(Sep->Parent()))
+        T->ArrangeControls();
+}
+
 void TToolbarSep::SetSizeHorz(int Value)
 {
-    if (Value == FSizeHorz)
-        return;
-    FSizeHorz = Value;
-    if (auto* T = dynamic_cast<TCustomToolbar*>(Parent()))
-        T->ArrangeControls();
+    ChangeSepSize(this, FSizeHorz, Value);
 }
 
 void TToolbarSep::SetSizeVert(int Value)
 {
-    if (Value == FSizeVert)
-        return;
-    FSizeVert = Value;
-    if (auto* T = dynamic_cast<TCustomToolbar*>(Parent()))
-        T->ArrangeControls();
+    ChangeSepSize(this, FSizeVert, Value);
 }
 
 void TToolbarSep::Paint()
@@ -438,21 +447,10 @@ void TToolbarSep::Paint()
     }
     if (FBlank)
         return;
-    if (T->Docked() && DockOrientation(T->DockedTo()) == doVertical) {
-        C->Pen()->SetColor(clBtnShadow);
-        C->MoveTo(0, Height() / 2 - 1);
-        C->LineTo(Width(), Height() / 2 - 1);
-        C->Pen()->SetColor(clBtnHighlight);
-        C->MoveTo(0, Height() / 2);
-        C->LineTo(Width(), Height() / 2);
-    } else {
-        C->Pen()->SetColor(clBtnShadow);
-        C->MoveTo(Width() / 2 - 1, 0);
-        C->LineTo(Width() / 2 - 1, Height());
-        C->Pen()->SetColor(clBtnHighlight);
-        C->MoveTo(Width() / 2, 0);
-        C->LineTo(Width() / 2, Height());
-    }
+    if (T->Docked() && DockOrientation(T->DockedTo()) == doVertical)
+        DrawEtchedLine(C, 0, Height() / 2 - 1, Width(), Height() / 2 - 1, 0, 1);
+    else
+        DrawEtchedLine(C, Width() / 2 - 1, 0, Width() / 2 - 1, Height(), 1, 0);
 }
 
 void TToolbarSep::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y)
