@@ -59,18 +59,33 @@ TW_DC_ATTR(COLORREF, BkColor, BkColor, CLR_INVALID)
 TW_DC_ATTR(COLORREF, TextColor, TextColor, CLR_INVALID)
 TW_DC_ATTR(int, TextCharacterExtra, CharExtra, int(0x80000000))
 
-int SetBkMode(HDC DC, int Mode)
+namespace {
+
+// A drawing mode of the state: a valid one replaces the old, which is answered; 0 for a bad
+// context or mode.
+int SwapMode(HDC DC, int TDcState::*Field, int Mode, bool Valid)
 {
     TDc* Dc = DcOf(DC);
-    if (!Dc || (Mode != OPAQUE && Mode != TRANSPARENT))
+    if (!Dc || !Valid)
         return 0;
-    std::swap(Dc->St.BkMode, Mode);
+    std::swap(Dc->St.*Field, Mode);
     return Mode;
+}
+int ModeOf(HDC DC, int TDcState::*Field)
+{
+    TDc* Dc = DcOf(DC);
+    return Dc ? Dc->St.*Field : 0;
+}
+
+} // namespace
+
+int SetBkMode(HDC DC, int Mode)
+{
+    return SwapMode(DC, &TDcState::BkMode, Mode, Mode == OPAQUE || Mode == TRANSPARENT);
 }
 int GetBkMode(HDC DC)
 {
-    TDc* Dc = DcOf(DC);
-    return Dc ? Dc->St.BkMode : 0;
+    return ModeOf(DC, &TDcState::BkMode);
 }
 UINT SetTextAlign(HDC DC, UINT Align)
 {
@@ -87,55 +102,36 @@ UINT GetTextAlign(HDC DC)
 }
 int SetROP2(HDC DC, int Mode)
 {
-    TDc* Dc = DcOf(DC);
-    if (!Dc || Mode < R2_BLACK || Mode > R2_WHITE)
-        return 0;
-    std::swap(Dc->St.Rop2, Mode);
-    return Mode;
+    return SwapMode(DC, &TDcState::Rop2, Mode, Mode >= R2_BLACK && Mode <= R2_WHITE);
 }
 int GetROP2(HDC DC)
 {
-    TDc* Dc = DcOf(DC);
-    return Dc ? Dc->St.Rop2 : 0;
+    return ModeOf(DC, &TDcState::Rop2);
 }
 int SetStretchBltMode(HDC DC, int Mode)
 {
-    TDc* Dc = DcOf(DC);
-    if (!Dc || Mode < BLACKONWHITE || Mode > HALFTONE)
-        return 0;
-    std::swap(Dc->St.StretchMode, Mode);
-    return Mode;
+    return SwapMode(DC, &TDcState::StretchMode, Mode, Mode >= BLACKONWHITE && Mode <= HALFTONE);
 }
 int GetStretchBltMode(HDC DC)
 {
-    TDc* Dc = DcOf(DC);
-    return Dc ? Dc->St.StretchMode : 0;
+    return ModeOf(DC, &TDcState::StretchMode);
 }
 int SetPolyFillMode(HDC DC, int Mode)
 {
-    TDc* Dc = DcOf(DC);
-    if (!Dc || (Mode != ALTERNATE && Mode != WINDING))
-        return 0;
-    std::swap(Dc->St.PolyFillMode, Mode);
-    return Mode;
+    return SwapMode(DC, &TDcState::PolyFillMode, Mode, Mode == ALTERNATE || Mode == WINDING);
 }
 int GetPolyFillMode(HDC DC)
 {
-    TDc* Dc = DcOf(DC);
-    return Dc ? Dc->St.PolyFillMode : 0;
+    return ModeOf(DC, &TDcState::PolyFillMode);
 }
 int SetArcDirection(HDC DC, int Direction)
 {
-    TDc* Dc = DcOf(DC);
-    if (!Dc || (Direction != AD_CLOCKWISE && Direction != AD_COUNTERCLOCKWISE))
-        return 0;
-    std::swap(Dc->St.ArcDirection, Direction);
-    return Direction;
+    return SwapMode(DC, &TDcState::ArcDirection, Direction,
+                    Direction == AD_CLOCKWISE || Direction == AD_COUNTERCLOCKWISE);
 }
 int GetArcDirection(HDC DC)
 {
-    TDc* Dc = DcOf(DC);
-    return Dc ? Dc->St.ArcDirection : 0;
+    return ModeOf(DC, &TDcState::ArcDirection);
 }
 BOOL SetTextJustification(HDC DC, int Extra, int Breaks)
 {

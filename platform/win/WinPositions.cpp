@@ -193,7 +193,11 @@ BOOL GetClientRect(HWND Wnd, RECT* Rect)
     return TRUE;
 }
 
-BOOL ClientToScreen(HWND Wnd, POINT* Point)
+namespace {
+
+// Moves a point by the screen position of the window's client area, Sign times: 1 from client
+// to screen, -1 back. The desktop's client area is the screen.
+BOOL MoveByClientOrigin(HWND Wnd, POINT* Point, int Sign)
 {
     if (!Point)
         return FALSE;
@@ -203,24 +207,21 @@ BOOL ClientToScreen(HWND Wnd, POINT* Point)
     if (!W)
         return FALSE;
     QPoint O = ClientOrigin(W);
-    Point->x += O.x();
-    Point->y += O.y();
+    Point->x += Sign * O.x();
+    Point->y += Sign * O.y();
     return TRUE;
+}
+
+} // namespace
+
+BOOL ClientToScreen(HWND Wnd, POINT* Point)
+{
+    return MoveByClientOrigin(Wnd, Point, 1);
 }
 
 BOOL ScreenToClient(HWND Wnd, POINT* Point)
 {
-    if (!Point)
-        return FALSE;
-    if (IsDesktop(Wnd))
-        return TRUE;
-    TWindow* W = Find(Wnd);
-    if (!W)
-        return FALSE;
-    QPoint O = ClientOrigin(W);
-    Point->x -= O.x();
-    Point->y -= O.y();
-    return TRUE;
+    return MoveByClientOrigin(Wnd, Point, -1);
 }
 
 int MapWindowPoints(HWND From, HWND To, POINT* Points, UINT Count)
