@@ -69,12 +69,6 @@ void TCustomForm::Paint()
         OnPaint(this);
 }
 
-void TCustomForm::PaintWindow(HDC DC)
-{
-    TCanvasPaintScope Scope(FCanvas, DC);
-    Paint();
-}
-
 void TCustomForm::ActivateAsMDIChild()
 {
     if (FFormStyle == fsMDIChild && FMDIFrame && FMDIFrame->ActiveMDIChild() != this)

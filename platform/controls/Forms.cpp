@@ -24,7 +24,7 @@ TCustomForm* GetParentForm(TControl* Control)
 
 // ---- TCustomForm ------------------------------------------------------------------------------
 
-TCustomForm::TCustomForm(TComponent* AOwner) : TScrollingWinControl(AOwner)
+TCustomForm::TCustomForm(TComponent* AOwner) : TCanvasWinControl(AOwner)
 {
     FormState.Include(fsCreating);
     FVisible = false;
@@ -35,8 +35,6 @@ TCustomForm::TCustomForm(TComponent* AOwner) : TScrollingWinControl(AOwner)
     FHeight = 240;
     ControlStyle =
         TControlStyle{csAcceptsControls, csCaptureMouse, csClickEvents, csSetCaption, csDoubleClicks};
-    FCanvas = new TControlCanvas();
-    FCanvas->SetControl(this);
     ScreenInstance()->AddForm(this);
 }
 
@@ -53,9 +51,7 @@ TCustomForm::~TCustomForm()
     FMDIChildren.clear();
     ScreenInstance()->RemoveForm(this);
     DestroyComponents();
-    FCanvas->FreeHandle();
-    delete FCanvas;
-    FCanvas = nullptr;
+    FreeCanvasHandle();
     if (FHandle)
         DestroyHandle();
 }

@@ -96,22 +96,3 @@ void TGraphicControl::WMPaint(TWMPaint Message)
     TCanvasPaintScope Scope(FCanvas, Message.DC());
     Paint();
 }
-
-TCustomControl::TCustomControl(TComponent* AOwner) : TWinControl(AOwner), FCanvas(new TControlCanvas())
-{
-    FCanvas->SetControl(this);
-}
-
-TCustomControl::~TCustomControl()
-{
-    // The canvas may hold a DC of our window; give it back before the window goes.
-    FCanvas->FreeHandle();
-    delete FCanvas;
-    FCanvas = nullptr;
-}
-
-void TCustomControl::PaintWindow(HDC DC)
-{
-    TCanvasPaintScope Scope(FCanvas, DC);
-    Paint();
-}
