@@ -25,21 +25,36 @@ void TCustomForm::SetMenu(TMainMenu* Value)
     }
 }
 
-std::vector<std::pair<TMenuItem*, TRect>> TCustomForm::MenuBarLayout()
+// The main menu drawn as a form's menu bar, in the band of the window above its client area:
+// where each item sits, the buttons of a frame's maximised document, painting and opening an
+// item's drop-down.
+class TFormMenuBar {
+public:
+    explicit TFormMenuBar(TCustomForm& Form) : FForm(Form) {}
+    std::vector<std::pair<TMenuItem*, TRect>> Layout() const;
+    std::vector<std::pair<UINT, TRect>> Buttons() const;
+    void Paint() const;
+    void Track(TMenuItem* Item) const;
+
+private:
+    TCustomForm& FForm;
+};
+
+std::vector<std::pair<TMenuItem*, TRect>> TFormMenuBar::Layout() const
 {
     std::vector<std::pair<TMenuItem*, TRect>> Result;
-    if (!FMenu || !FHandle || FFormStyle == fsMDIChild)
+    if (!FForm.FMenu || !FForm.FHandle || FForm.FFormStyle == fsMDIChild)
         return Result;
     RECT WR;
-    GetWindowRect(FHandle, &WR);
+    GetWindowRect(FForm.FHandle, &WR);
     POINT C{0, 0};
-    ::ClientToScreen(FHandle, &C);
+    ::ClientToScreen(FForm.FHandle, &C);
     int Bottom = C.y - WR.top;
     int Top = Bottom - GetSystemMetrics(SM_CYMENU);
     int X = C.x - WR.left;
     TBitmap Measure(1, 1);
     TCanvas* Canvas = Measure.Canvas();
-    TMenuItem* Root = FMenu->Items();
+    TMenuItem* Root = FForm.FMenu->Items();
     for (int I = 0; I < Root->Count(); ++I) {
         TMenuItem* Item = Root->Items(I);
         if (!Item->Visible())
@@ -51,21 +66,21 @@ std::vector<std::pair<TMenuItem*, TRect>> TCustomForm::MenuBarLayout()
     return Result;
 }
 
-std::vector<std::pair<UINT, TRect>> TCustomForm::MenuBarButtons()
+std::vector<std::pair<UINT, TRect>> TFormMenuBar::Buttons() const
 {
     std::vector<std::pair<UINT, TRect>> Result;
-    TCustomForm* Child = FFormStyle == fsMDIForm ? ActiveMDIChild() : nullptr;
-    if (!Child || Child->FWindowState != wsMaximized || !FMenu || !FHandle)
+    TCustomForm* Child = FForm.FFormStyle == fsMDIForm ? FForm.ActiveMDIChild() : nullptr;
+    if (!Child || Child->FWindowState != wsMaximized || !FForm.FMenu || !FForm.FHandle)
         return Result;
     RECT WR;
-    GetWindowRect(FHandle, &WR);
+    GetWindowRect(FForm.FHandle, &WR);
     POINT C{0, 0};
-    ::ClientToScreen(FHandle, &C);
+    ::ClientToScreen(FForm.FHandle, &C);
     const int Bottom = C.y - WR.top;
     const int Top = Bottom - GetSystemMetrics(SM_CYMENU) + 2;
     const int H = std::max(4, Bottom - Top - 2), W = H + 2;
     // From the right: close, then restore and minimise side by side a little apart from it.
-    int X = C.x - WR.left + ClientWidth() - 2;
+    int X = C.x - WR.left + FForm.ClientWidth() - 2;
     for (UINT Cmd : {UINT(SC_CLOSE), UINT(SC_RESTORE), UINT(SC_MINIMIZE)}) {
         X -= W;
         Result.insert(Result.begin(), {Cmd, Rect(X, Top, X + W, Top + H)});
@@ -75,12 +90,12 @@ std::vector<std::pair<UINT, TRect>> TCustomForm::MenuBarButtons()
     return Result;
 }
 
-void TCustomForm::PaintMenuBar()
+void TFormMenuBar::Paint() const
 {
-    auto Layout = MenuBarLayout();
+    auto Layout = this->Layout();
     if (Layout.empty())
         return;
-    HDC DC = GetWindowDC(FHandle);
+    HDC DC = GetWindowDC(FForm.FHandle);
     if (!DC)
         return;
     {
@@ -108,42 +123,62 @@ void TCustomForm::PaintMenuBar()
         Canvas.SetHandle(nullptr);
     }
     // The maximised document's own buttons, which its hidden caption would carry.
-    for (auto& [Cmd, R] : MenuBarButtons()) {
+    for (auto& [Cmd, R] : Buttons()) {
         RECT Box{R.left, R.top, R.right, R.bottom};
         DrawFrameControl(DC, &Box, DFC_CAPTION,
                          Cmd == SC_CLOSE     ? DFCS_CAPTIONCLOSE
                          : Cmd == SC_RESTORE ? DFCS_CAPTIONRESTORE
                                              : DFCS_CAPTIONMIN);
     }
-    ReleaseDC(FHandle, DC);
+    ReleaseDC(FForm.FHandle, DC);
 }
 
-void TCustomForm::TrackMenuBarItem(TMenuItem* Item)
+void TFormMenuBar::Track(TMenuItem* Item) const
 {
-    if (!Item || !FMenu || !Item->Enabled())
+    if (!Item || !FForm.FMenu || !Item->Enabled())
         return;
     if (Item->Count() == 0) {
         Item->Click();
         return;
     }
     RECT WR;
-    GetWindowRect(FHandle, &WR);
-    for (auto& [I, R] : MenuBarLayout()) {
+    GetWindowRect(FForm.FHandle, &WR);
+    for (auto& [I, R] : Layout()) {
         if (I != Item)
             continue;
         // The bar's entry is highlighted while its menu is open: its hint shows until an item
         // of the menu is.
-        const std::vector<TMenuEntryInfo> Bar = GetMenuEntries(FMenu->Handle());
+        const std::vector<TMenuEntryInfo> Bar = GetMenuEntries(FForm.FMenu->Handle());
         for (std::size_t Pos = 0; Pos < Bar.size(); ++Pos)
             if (Bar[Pos].SubMenu && Bar[Pos].SubMenu == Item->Handle())
-                MenuSelectEntry(FHandle, FMenu->Handle(), static_cast<int>(Pos));
+                MenuSelectEntry(FForm.FHandle, FForm.FMenu->Handle(), static_cast<int>(Pos));
         UINT Cmd =
             static_cast<UINT>(TrackPopupMenu(Item->Handle(), TPM_LEFTALIGN | TPM_RETURNCMD, WR.left + R.left,
-                                             WR.top + R.bottom, 0, FHandle, nullptr));
-        if (Cmd && FMenu)
-            FMenu->DispatchCommand(static_cast<WORD>(Cmd));
+                                             WR.top + R.bottom, 0, FForm.FHandle, nullptr));
+        if (Cmd && FForm.FMenu)
+            FForm.FMenu->DispatchCommand(static_cast<WORD>(Cmd));
         return;
     }
+}
+
+std::vector<std::pair<TMenuItem*, TRect>> TCustomForm::MenuBarLayout()
+{
+    return TFormMenuBar(*this).Layout();
+}
+
+std::vector<std::pair<UINT, TRect>> TCustomForm::MenuBarButtons()
+{
+    return TFormMenuBar(*this).Buttons();
+}
+
+void TCustomForm::PaintMenuBar()
+{
+    TFormMenuBar(*this).Paint();
+}
+
+void TCustomForm::TrackMenuBarItem(TMenuItem* Item)
+{
+    TFormMenuBar(*this).Track(Item);
 }
 
 void TCustomForm::SetWindowMenu(TMenuItem* Value)

@@ -264,6 +264,7 @@ private:
     int FPendingClientWidth = -1;           // read from a description, applied at Loaded
     int FPendingClientHeight = -1;
     friend class TScreen;
+    friend class TFormMenuBar;
 };
 
 class TForm : public TCustomForm {
