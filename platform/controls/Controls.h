@@ -624,18 +624,41 @@ private:
     TControlCanvas* FCanvas;
 };
 
-class TCustomControl : public TWinControl {
+// A windowed control that paints through a canvas of its own (TCustomControl, and the forms
+// over their scrolling base): its paint pass lends the canvas the pass's device context and
+// calls Paint.
+template <class Base> class TCanvasWinControl : public Base {
 public:
-    explicit TCustomControl(TComponent* AOwner);
-    ~TCustomControl() override;
+    explicit TCanvasWinControl(TComponent* AOwner) : Base(AOwner), FCanvas(new TControlCanvas())
+    {
+        FCanvas->SetControl(this);
+    }
+    ~TCanvasWinControl() override
+    {
+        // The canvas may hold a DC of our window; give it back before the window goes.
+        FCanvas->FreeHandle();
+        delete FCanvas;
+        FCanvas = nullptr;
+    }
     TCanvas* Canvas() const { return FCanvas; }
-    void PaintWindow(HDC DC) override;
+    void PaintWindow(HDC DC) override
+    {
+        TCanvasPaintScope Scope(FCanvas, DC);
+        Paint();
+    }
 
 protected:
     virtual void Paint() {}
+    // For a class that destroys its window in its own destructor, before this one runs.
+    void FreeCanvasHandle() { FCanvas->FreeHandle(); }
 
 private:
     TControlCanvas* FCanvas;
+};
+
+class TCustomControl : public TCanvasWinControl<TWinControl> {
+public:
+    using TCanvasWinControl::TCanvasWinControl;
 };
 
 // ---- Hints ------------------------------------------------------------------------------------

@@ -53,7 +53,7 @@ public:
     using TWinControl::TWinControl;
 };
 
-class TCustomForm : public TScrollingWinControl {
+class TCustomForm : public TCanvasWinControl<TScrollingWinControl> {
 public:
     // A form without a stored description (the description, if any, is read by
     // InitInheritedComponent, which the form factories call once the whole object exists).
@@ -140,14 +140,11 @@ public:
     TNotifyEvent OnHide;
     TNotifyEvent OnActivate;
     TNotifyEvent OnDeactivate;
-    TNotifyEvent OnPaint;
+    TNotifyEvent OnPaint; // draws on Canvas()
     TCloseEvent OnClose;
     TCloseQueryEvent OnCloseQuery;
     TShortCutEvent OnShortCut;
 
-    // The canvas OnPaint draws on.
-    TCanvas* Canvas() const { return FCanvas; }
-    void PaintWindow(HDC DC) override;
     TRect ClientRect() const override;
     void SetClientWidth(int Value) override;
     void SetClientHeight(int Value) override;
@@ -200,7 +197,7 @@ protected:
     virtual void DoCreate();
     virtual void DoDestroy();
     virtual void DoClose(TCloseAction& Action);
-    virtual void Paint();
+    void Paint() override;
     void Notification(TComponent* AComponent, TOperation Operation) override;
     void Loaded() override;
     void CloseModal();
@@ -260,7 +257,6 @@ private:
     bool FDestroyCalled = false;
     bool FCreateCalled = false;
     bool FPlaced = false;
-    TControlCanvas* FCanvas = nullptr;
     HWND FClientHandle = nullptr;           // MDI frames: the window the children live in
     std::vector<TCustomForm*> FMDIChildren; // MDI frames: activation order
     TCustomForm* FMDIFrame = nullptr;       // MDI children: their frame
@@ -268,6 +264,7 @@ private:
     int FPendingClientWidth = -1;           // read from a description, applied at Loaded
     int FPendingClientHeight = -1;
     friend class TScreen;
+    friend class TFormMenuBar;
 };
 
 class TForm : public TCustomForm {

@@ -47,8 +47,8 @@ void TSpinButton::Paint()
     TCanvas* C = Canvas();
     int H = ClientHeight() / 2;
     TRect Up{0, 0, ClientWidth(), H}, Down{0, H, ClientWidth(), ClientHeight()};
-    DrawButtonFace(C, Up, FPressed == 1);
-    DrawButtonFace(C, Down, FPressed == -1);
+    DrawButtonFace(C, Up, FPressed == TSpinPressed::Up);
+    DrawButtonFace(C, Down, FPressed == TSpinPressed::Down);
     DrawArrow(C, Up, true, Enabled());
     DrawArrow(C, Down, false, Enabled());
 }
@@ -56,11 +56,11 @@ void TSpinButton::Paint()
 void TSpinButton::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y)
 {
     if (Button == mbLeft && !Shift.Contains(ssDouble)) {
-        FPressed = Y < ClientHeight() / 2 ? 1 : -1;
+        FPressed = Y < ClientHeight() / 2 ? TSpinPressed::Up : TSpinPressed::Down;
         Invalidate();
-        if (FPressed > 0 && OnUpClick)
+        if (FPressed == TSpinPressed::Up && OnUpClick)
             OnUpClick(this);
-        else if (FPressed < 0 && OnDownClick)
+        else if (FPressed == TSpinPressed::Down && OnDownClick)
             OnDownClick(this);
     }
     TCustomControl::MouseDown(Button, Shift, X, Y);
@@ -68,7 +68,7 @@ void TSpinButton::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y
 
 void TSpinButton::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y)
 {
-    FPressed = 0;
+    FPressed = TSpinPressed::None;
     Invalidate();
     TCustomControl::MouseUp(Button, Shift, X, Y);
 }

@@ -18,7 +18,9 @@ protected:
     void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
 
 private:
-    int FPressed = 0; // 1 up, -1 down, 0 none
+    // Which of the two buttons the mouse holds down.
+    enum class TSpinPressed { None, Up, Down };
+    TSpinPressed FPressed = TSpinPressed::None;
 };
 TW_LINK_CLASS(TSpinButton);
 

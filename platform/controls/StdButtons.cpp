@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 
 namespace {
 
@@ -1074,7 +1075,7 @@ void TScrollBar::WMCaptureChanged(TWMCaptureChanged Message)
 void TScrollBar::WMKeyDown(TWMKeyDown Message)
 {
     TCustomControl::WMKeyDown(Message);
-    int Code = -1;
+    std::optional<TScrollCode> Code;
     switch (static_cast<int>(Message.WParam)) {
     case VK_LEFT:
     case VK_UP:
@@ -1099,8 +1100,8 @@ void TScrollBar::WMKeyDown(TWMKeyDown Message)
     default:
         break;
     }
-    if (Code >= 0) {
-        SendScroll(static_cast<TScrollCode>(Code), 0);
+    if (Code) {
+        SendScroll(*Code, 0);
         SendScroll(scEndScroll, 0);
     }
 }
