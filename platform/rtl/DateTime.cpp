@@ -284,34 +284,42 @@ TDateTime Time()
     return n - std::floor(n);
 }
 
-std::string FormatDateTime(const std::string& Fmt, TDateTime Value)
+namespace {
+
+std::string TwoDigits(int v)
 {
-    const TFormatSettings& fs = FormatSettings();
-    int year, month, day, hour, minute, sec, msec;
-    DecodeDate(Value, year, month, day);
-    DecodeTime(Value, hour, minute, sec, msec);
-    const int dow = DayOfWeek(Value) - 1;
-    auto two = [](int v) {
-        char b[8];
-        std::snprintf(b, sizeof b, "%02d", v);
-        return std::string(b);
-    };
-    // An "am/pm" marker anywhere in a format makes its hours 12-hour ones.
-    auto isTwelve = [](const std::string& f) {
-        const std::string upper = UpperCase(f);
-        return upper.find("AM/PM") != std::string::npos || upper.find("A/P") != std::string::npos ||
-               upper.find("AMPM") != std::string::npos;
-    };
-    std::string out;
-    bool lastWasHour = false;
-    int depth = 0;
-    std::function<void(const std::string&)> emitPart;
-    emitPart = [&](const std::string& f) {
+    char b[8];
+    std::snprintf(b, sizeof b, "%02d", v);
+    return std::string(b);
+}
+
+// An "am/pm" marker anywhere in a format makes its hours 12-hour ones.
+bool IsTwelveHour(const std::string& f)
+{
+    const std::string upper = UpperCase(f);
+    return upper.find("AM/PM") != std::string::npos || upper.find("A/P") != std::string::npos ||
+           upper.find("AMPM") != std::string::npos;
+}
+
+// Writes one date and time by a format: runs of a letter are the tokens, each step writes one
+// and answers how many characters it used (the rest of a run longer than the token starts the
+// next). "c", "ddddd", "dddddd" and "t" expand to the settings' formats.
+class TDateTimeFormatter {
+public:
+    explicit TDateTimeFormatter(TDateTime Value) : fs(FormatSettings())
+    {
+        DecodeDate(Value, year, month, day);
+        DecodeTime(Value, hour, minute, sec, msec);
+        dow = DayOfWeek(Value) - 1;
+    }
+
+    void Emit(const std::string& f)
+    {
         if (++depth > 4) { // nested "c", "ddddd", "t" expand once or twice at most
             --depth;
             return;
         }
-        const bool twelve = isTwelve(f);
+        const bool twelve = IsTwelveHour(f);
         std::size_t i = 0;
         const std::size_t n = f.size();
         while (i < n) {
@@ -328,104 +336,42 @@ std::string FormatDateTime(const std::string& Fmt, TDateTime Value)
             }
             switch (u) {
             case 'D':
-                if (run >= 6) {
-                    emitPart(fs.LongDateFormat);
-                    run = 6;
-                } else if (run == 5) {
-                    emitPart(fs.ShortDateFormat);
-                } else if (run == 4) {
-                    out += fs.LongDayNames[static_cast<std::size_t>(dow)];
-                } else if (run == 3) {
-                    out += fs.ShortDayNames[static_cast<std::size_t>(dow)];
-                } else if (run == 2) {
-                    out += two(day);
-                } else {
-                    out += std::to_string(day);
-                }
-                lastWasHour = false;
+                run = Day(run);
                 break;
             case 'M':
-                // "m" after an hour means minutes, as in "h:m".
-                if (lastWasHour && run <= 2) {
-                    out += run == 2 ? two(minute) : std::to_string(minute);
-                } else if (run >= 4) {
-                    run = 4;
-                    out += fs.LongMonthNames[static_cast<std::size_t>(month - 1)];
-                } else if (run == 3) {
-                    out += fs.ShortMonthNames[static_cast<std::size_t>(month - 1)];
-                } else {
-                    out += run == 2 ? two(month) : std::to_string(month);
-                }
-                lastWasHour = false;
+                run = Month(run);
                 break;
             case 'Y':
-                out += run <= 2 ? two(year % 100) : std::to_string(year);
+                out += run <= 2 ? TwoDigits(year % 100) : std::to_string(year);
                 lastWasHour = false;
                 break;
-            case 'H': {
-                int h = hour;
-                if (twelve) {
-                    h %= 12;
-                    if (h == 0)
-                        h = 12;
-                }
-                out += run >= 2 ? two(h) : std::to_string(h);
-                run = std::min<std::size_t>(run, 2);
-                lastWasHour = true;
+            case 'H':
+                run = Hour(run, twelve);
                 break;
-            }
             case 'N':
-                out += run >= 2 ? two(minute) : std::to_string(minute);
-                run = std::min<std::size_t>(run, 2);
-                lastWasHour = false;
+                run = Number(minute, run);
                 break;
             case 'S':
-                out += run >= 2 ? two(sec) : std::to_string(sec);
-                run = std::min<std::size_t>(run, 2);
-                lastWasHour = false;
+                run = Number(sec, run);
                 break;
-            case 'Z': {
-                if (run >= 3) {
-                    char b[8];
-                    std::snprintf(b, sizeof b, "%03d", msec);
-                    out += b;
-                    run = 3;
-                } else {
-                    out += std::to_string(msec);
-                    run = 1;
-                }
+            case 'Z':
+                run = MilliSeconds(run);
                 break;
-            }
             case 'T':
-                emitPart(run >= 2 ? fs.LongTimeFormat : fs.ShortTimeFormat);
+                Emit(run >= 2 ? fs.LongTimeFormat : fs.ShortTimeFormat);
                 run = std::min<std::size_t>(run, 2);
                 break;
             case 'C':
-                emitPart(fs.ShortDateFormat);
+                Emit(fs.ShortDateFormat);
                 if (hour || minute || sec) {
                     out += ' ';
-                    emitPart(fs.LongTimeFormat);
+                    Emit(fs.LongTimeFormat);
                 }
                 run = 1;
                 break;
-            case 'A': {
-                const std::string rest = UpperCase(f.substr(i, 5));
-                if (rest.rfind("AMPM", 0) == 0) {
-                    out += hour < 12 ? fs.TimeAMString : fs.TimePMString;
-                    run = 4;
-                } else if (rest.rfind("AM/PM", 0) == 0) {
-                    const std::string word = hour < 12 ? f.substr(i, 2) : f.substr(i + 3, 2);
-                    out += word;
-                    run = 5;
-                } else if (rest.rfind("A/P", 0) == 0) {
-                    out += hour < 12 ? f.substr(i, 1) : f.substr(i + 2, 1);
-                    run = 3;
-                } else {
-                    out += c;
-                    run = 1;
-                }
+            case 'A':
+                run = AmPm(f, i);
                 break;
-            }
             case '/':
                 out += fs.DateSeparator;
                 run = 1;
@@ -441,9 +387,120 @@ std::string FormatDateTime(const std::string& Fmt, TDateTime Value)
             i += run;
         }
         --depth;
-    };
-    emitPart(Fmt.empty() ? std::string("c") : Fmt);
-    return out;
+    }
+
+    std::string out;
+
+private:
+    std::size_t Day(std::size_t run)
+    {
+        if (run >= 6) {
+            Emit(fs.LongDateFormat);
+            run = 6;
+        } else if (run == 5) {
+            Emit(fs.ShortDateFormat);
+        } else if (run == 4) {
+            out += fs.LongDayNames[static_cast<std::size_t>(dow)];
+        } else if (run == 3) {
+            out += fs.ShortDayNames[static_cast<std::size_t>(dow)];
+        } else if (run == 2) {
+            out += TwoDigits(day);
+        } else {
+            out += std::to_string(day);
+        }
+        lastWasHour = false;
+        return run;
+    }
+
+    std::size_t Month(std::size_t run)
+    {
+        // "m" after an hour means minutes, as in "h:m".
+        if (lastWasHour && run <= 2) {
+            out += run == 2 ? TwoDigits(minute) : std::to_string(minute);
+        } else if (run >= 4) {
+            run = 4;
+            out += fs.LongMonthNames[static_cast<std::size_t>(month - 1)];
+        } else if (run == 3) {
+            out += fs.ShortMonthNames[static_cast<std::size_t>(month - 1)];
+        } else {
+            out += run == 2 ? TwoDigits(month) : std::to_string(month);
+        }
+        lastWasHour = false;
+        return run;
+    }
+
+    std::size_t Hour(std::size_t run, bool twelve)
+    {
+        int h = hour;
+        if (twelve) {
+            h %= 12;
+            if (h == 0)
+                h = 12;
+        }
+        out += run >= 2 ? TwoDigits(h) : std::to_string(h);
+        run = std::min<std::size_t>(run, 2);
+        lastWasHour = true;
+        return run;
+    }
+
+    // Minutes ("n") and seconds ("s"): two digits for a doubled letter.
+    std::size_t Number(int v, std::size_t run)
+    {
+        out += run >= 2 ? TwoDigits(v) : std::to_string(v);
+        run = std::min<std::size_t>(run, 2);
+        lastWasHour = false;
+        return run;
+    }
+
+    std::size_t MilliSeconds(std::size_t run)
+    {
+        if (run >= 3) {
+            char b[8];
+            std::snprintf(b, sizeof b, "%03d", msec);
+            out += b;
+            run = 3;
+        } else {
+            out += std::to_string(msec);
+            run = 1;
+        }
+        return run;
+    }
+
+    // "ampm" (the settings' words), "am/pm" and "a/p" (the format's own letters, in its case).
+    std::size_t AmPm(const std::string& f, std::size_t i)
+    {
+        const std::string rest = UpperCase(f.substr(i, 5));
+        if (rest.rfind("AMPM", 0) == 0) {
+            out += hour < 12 ? fs.TimeAMString : fs.TimePMString;
+            return 4;
+        }
+        if (rest.rfind("AM/PM", 0) == 0) {
+            const std::string word = hour < 12 ? f.substr(i, 2) : f.substr(i + 3, 2);
+            out += word;
+            return 5;
+        }
+        if (rest.rfind("A/P", 0) == 0) {
+            out += hour < 12 ? f.substr(i, 1) : f.substr(i + 2, 1);
+            return 3;
+        }
+        out += f[i];
+        return 1;
+    }
+
+    const TFormatSettings& fs;
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, sec = 0, msec = 0;
+    int dow = 0;
+    bool lastWasHour = false;
+    int depth = 0;
+};
+
+} // namespace
+
+std::string FormatDateTime(const std::string& Fmt, TDateTime Value)
+{
+    TDateTimeFormatter Formatter(Value);
+    Formatter.Emit(Fmt.empty() ? std::string("c") : Fmt);
+    return Formatter.out;
 }
 
 std::string DateToStr(TDateTime Value)
