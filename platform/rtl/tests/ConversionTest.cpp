@@ -155,6 +155,10 @@ TEST(Format, FormatFloatPatterns)
         {"'x='0", 5, "x=5"},
         {"0.00E+00", 12345, "1.23E+04"},
         {"0.0e-0", 0.00025, "2.5e-4"},
+        {"##0.0E+0", 12345, "123.4E+2"},
+        {"0E+0 ab", 5, "5E+0 ab"}, // text after the exponent stays
+        {"'a;b'0;-0;z;w", 0, "z"}, // a quoted ';' and a fourth section
+        {"0.#;'neg'0.#", -1.25, "neg1.3"},
         {"", 1.5, "1.5"},
     };
     for (const auto& c : cases)
