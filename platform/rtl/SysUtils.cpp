@@ -445,104 +445,95 @@ std::string FloatToStr(double Value)
     return GeneralText(Value, 15);
 }
 
-std::string FormatFloat(const std::string& Fmt, double Value)
+namespace {
+
+// Splits a format into its sections at ';' outside quotes (at most three); answers their number.
+int SplitSections(const std::string& Fmt, std::string (&sections)[3])
 {
-    if (Fmt.empty() || std::isnan(Value) || std::isinf(Value))
-        return FloatToStr(Value);
-    // Split into sections at ';' outside quotes.
-    std::string sections[3];
     int count = 1;
-    {
-        char quote = 0;
-        for (char c : Fmt) {
-            if (quote) {
-                if (c == quote)
-                    quote = 0;
-            } else if (c == '\'' || c == '"') {
-                quote = c;
-            } else if (c == ';') {
-                if (count == 3)
-                    break;
-                ++count;
-                continue;
+    char quote = 0;
+    for (char c : Fmt) {
+        if (quote) {
+            if (c == quote)
+                quote = 0;
+        } else if (c == '\'' || c == '"') {
+            quote = c;
+        } else if (c == ';') {
+            if (count == 3)
+                break;
+            ++count;
+            continue;
+        }
+        sections[count - 1] += c;
+    }
+    return count;
+}
+
+// One section of a FormatFloat format: placeholder counts and flags.
+struct TPicture {
+    int IntDigits = 0, IntZeros = 0, FracZeros = 0, FracDigits = 0;
+    bool Thousands = false, Point = false, Exp = false, ExpPlus = false;
+    int ExpDigits = 0;
+    int FirstIntZero = -1; // index among integer placeholders of the first '0'
+};
+
+TPicture AnalysePicture(const std::string& s)
+{
+    TPicture p;
+    char quote = 0;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const char c = s[i];
+        if (quote) {
+            if (c == quote)
+                quote = 0;
+            continue;
+        }
+        if (c == '\'' || c == '"') {
+            quote = c;
+        } else if (p.Exp) {
+            // Characters after the exponent are literals.
+        } else if (c == '0' || c == '#') {
+            if (p.Point) {
+                ++p.FracDigits;
+                if (c == '0')
+                    p.FracZeros = p.FracDigits;
+            } else {
+                if (c == '0' && p.FirstIntZero < 0)
+                    p.FirstIntZero = p.IntDigits;
+                ++p.IntDigits;
             }
-            sections[count - 1] += c;
+        } else if (c == '.') {
+            p.Point = true;
+        } else if (c == ',') {
+            p.Thousands = true;
+        } else if ((c == 'E' || c == 'e') && i + 1 < s.size() && (s[i + 1] == '+' || s[i + 1] == '-')) {
+            p.Exp = true;
+            p.ExpPlus = s[i + 1] == '+';
+            std::size_t j = i + 2;
+            while (j < s.size() && s[j] == '0') {
+                ++p.ExpDigits;
+                ++j;
+            }
+            i = j - 1;
         }
     }
+    if (p.FirstIntZero >= 0)
+        p.IntZeros = p.IntDigits - p.FirstIntZero;
+    return p;
+}
 
-    // Analyses one section: placeholder counts and flags.
-    struct TPicture {
-        int IntDigits = 0, IntZeros = 0, FracZeros = 0, FracDigits = 0;
-        bool Thousands = false, Point = false, Exp = false, ExpPlus = false;
-        int ExpDigits = 0;
-        int FirstIntZero = -1; // index among integer placeholders of the first '0'
-    };
-    auto analyse = [](const std::string& s) {
-        TPicture p;
-        char quote = 0;
-        for (std::size_t i = 0; i < s.size(); ++i) {
-            const char c = s[i];
-            if (quote) {
-                if (c == quote)
-                    quote = 0;
-                continue;
-            }
-            if (c == '\'' || c == '"') {
-                quote = c;
-            } else if (p.Exp) {
-                // Characters after the exponent are literals.
-            } else if (c == '0' || c == '#') {
-                if (p.Point) {
-                    ++p.FracDigits;
-                    if (c == '0')
-                        p.FracZeros = p.FracDigits;
-                } else {
-                    if (c == '0' && p.FirstIntZero < 0)
-                        p.FirstIntZero = p.IntDigits;
-                    ++p.IntDigits;
-                }
-            } else if (c == '.') {
-                p.Point = true;
-            } else if (c == ',') {
-                p.Thousands = true;
-            } else if ((c == 'E' || c == 'e') && i + 1 < s.size() && (s[i + 1] == '+' || s[i + 1] == '-')) {
-                p.Exp = true;
-                p.ExpPlus = s[i + 1] == '+';
-                std::size_t j = i + 2;
-                while (j < s.size() && s[j] == '0') {
-                    ++p.ExpDigits;
-                    ++j;
-                }
-                i = j - 1;
-            }
-        }
-        if (p.FirstIntZero >= 0)
-            p.IntZeros = p.IntDigits - p.FirstIntZero;
-        return p;
-    };
-
-    int which = 0;
-    bool minus = false;
-    const TPicture first = analyse(sections[0]);
-    {
-        // The section is chosen by the value as it will be shown (rounded).
-        TDecimal probe = ToDecimal(Value);
-        if (!first.Exp)
-            RoundDecimal(probe, first.FracDigits);
-        const bool zero = probe.Digits.empty();
-        if (zero && count >= 3 && !sections[2].empty())
-            which = 2;
-        else if (!zero && Value < 0 && count >= 2 && !sections[1].empty())
-            which = 1;
-        else
-            minus = !zero && Value < 0;
-    }
-    const std::string& section = sections[which];
-    const TPicture pic = which == 0 ? first : analyse(section);
-    const TFormatSettings& fs = FormatSettings();
-
-    // The digits to place.
+// The digits to place: the integer part (grouped when the picture says so), the fraction and
+// the exponent.
+struct TFloatDigits {
     std::string intText, fracText, expText;
+};
+
+TFloatDigits PlaceDigits(double Value, const TPicture& pic, const TFormatSettings& fs)
+{
+    TFloatDigits r;
+    std::string& intText = r.intText;
+    std::string& fracText = r.fracText;
+    std::string& expText = r.expText;
     TDecimal d = ToDecimal(std::fabs(Value));
     if (pic.Exp) {
         const int sig = std::max(1, std::min(pic.IntDigits + pic.FracDigits, 15));
@@ -576,8 +567,16 @@ std::string FormatFloat(const std::string& Fmt, double Value)
         fracText.pop_back();
     if (pic.Thousands)
         intText = GroupThousands(intText, fs.ThousandSeparator);
+    return r;
+}
 
-    // Lay the digits out where the placeholders are; literals stay in place.
+// Lays the digits out where the section's placeholders are; literals stay in place.
+std::string LayOut(const std::string& section, const TPicture& pic, const TFloatDigits& digits, bool minus,
+                   const TFormatSettings& fs)
+{
+    const std::string& intText = digits.intText;
+    const std::string& fracText = digits.fracText;
+    const std::string& expText = digits.expText;
     std::string out = minus ? "-" : "";
     bool intDone = false, pointDone = false;
     std::size_t fracPos = 0;
@@ -646,6 +645,39 @@ std::string FormatFloat(const std::string& Fmt, double Value)
     if (!intDone && (pic.IntDigits > 0 || pic.Point))
         out += intText;
     return out;
+}
+
+} // namespace
+
+std::string FormatFloat(const std::string& Fmt, double Value)
+{
+    if (Fmt.empty() || std::isnan(Value) || std::isinf(Value))
+        return FloatToStr(Value);
+    std::string sections[3];
+    const int count = SplitSections(Fmt, sections);
+
+    int which = 0;
+    bool minus = false;
+    const TPicture first = AnalysePicture(sections[0]);
+    {
+        // The section is chosen by the value as it will be shown (rounded).
+        TDecimal probe = ToDecimal(Value);
+        if (!first.Exp)
+            RoundDecimal(probe, first.FracDigits);
+        const bool zero = probe.Digits.empty();
+        if (zero && count >= 3 && !sections[2].empty())
+            which = 2;
+        else if (!zero && Value < 0 && count >= 2 && !sections[1].empty())
+            which = 1;
+        else
+            minus = !zero && Value < 0;
+    }
+    const std::string& section = sections[which];
+    const TPicture pic = which == 0 ? first : AnalysePicture(section);
+    const TFormatSettings& fs = FormatSettings();
+
+    const TFloatDigits digits = PlaceDigits(Value, pic, fs);
+    return LayOut(section, pic, digits, minus, fs);
 }
 
 // ---------------------------------------------------------------------------------------------
