@@ -703,6 +703,77 @@ std::string Pad(std::string S, int Width, bool Left)
     return S;
 }
 
+// The text of one argument converted by type ('d', 'u', 'x', 's', 'f', 'e', 'g', 'n', 'm', 'p')
+// with precision (-1: none), before padding.
+std::string ArgText(char type, const TVarRec& a, int precision, const std::string& Fmt)
+{
+    const bool isInt = a.Kind == TVarRec::vtInteger || a.Kind == TVarRec::vtUnsigned;
+    std::string text;
+    switch (type) {
+    case 'd':
+    case 'u':
+    case 'x': {
+        if (!isInt)
+            BadFormat(Fmt);
+        std::int64_t v = a.VInteger;
+        bool negative = false;
+        std::string digits;
+        if (type == 'd') {
+            negative = v < 0;
+            digits =
+                std::to_string(negative ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v));
+        } else {
+            // Negative values print as their 32-bit pattern when they fit it.
+            std::uint64_t u = static_cast<std::uint64_t>(v);
+            if (a.Kind == TVarRec::vtInteger && v < 0 && v >= std::numeric_limits<std::int32_t>::min())
+                u = static_cast<std::uint32_t>(v);
+            char buf[32];
+            std::snprintf(buf, sizeof buf, type == 'u' ? "%llu" : "%llX", static_cast<unsigned long long>(u));
+            digits = buf;
+        }
+        if (precision > 0 && static_cast<int>(digits.size()) < precision)
+            digits.insert(0, static_cast<std::size_t>(precision) - digits.size(), '0');
+        text = negative ? "-" + digits : digits;
+        break;
+    }
+    case 's':
+        if (a.Kind != TVarRec::vtString && a.Kind != TVarRec::vtChar)
+            BadFormat(Fmt);
+        text = precision >= 0 ? Utf8Prefix(a.VString, static_cast<std::size_t>(precision)) : a.VString;
+        break;
+    case 'f':
+    case 'e':
+    case 'g':
+    case 'n':
+    case 'm': {
+        if (a.Kind != TVarRec::vtExtended && !isInt)
+            BadFormat(Fmt);
+        const double v =
+            a.Kind == TVarRec::vtExtended
+                ? a.VExtended
+                : (a.Kind == TVarRec::vtUnsigned ? static_cast<double>(static_cast<std::uint64_t>(a.VInteger))
+                                                 : static_cast<double>(a.VInteger));
+        if (type == 'f' || type == 'n' || type == 'm')
+            text = FixedText(v, precision < 0 ? 2 : std::min(precision, 18), type != 'f');
+        else if (type == 'e')
+            text = ScientificText(v, precision < 0 ? 15 : precision, 3, true);
+        else
+            text = GeneralText(v, precision < 0 ? 15 : precision);
+        break;
+    }
+    case 'p': {
+        if (a.Kind != TVarRec::vtPointer)
+            BadFormat(Fmt);
+        text = IntToHex(static_cast<std::int64_t>(reinterpret_cast<std::uintptr_t>(a.VPointer)),
+                        static_cast<int>(sizeof(void*) * 2));
+        break;
+    }
+    default:
+        BadFormat(Fmt);
+    }
+    return text;
+}
+
 } // namespace
 
 std::string Format(const std::string& Fmt)
@@ -796,71 +867,7 @@ std::string Format(const std::string& Fmt, std::initializer_list<TVarRec> Args)
             BadFormat(Fmt);
         const char type = AsciiLower(Fmt[i++]);
         const TVarRec& a = takeArg();
-        const bool isInt = a.Kind == TVarRec::vtInteger || a.Kind == TVarRec::vtUnsigned;
-        std::string text;
-        switch (type) {
-        case 'd':
-        case 'u':
-        case 'x': {
-            if (!isInt)
-                BadFormat(Fmt);
-            std::int64_t v = a.VInteger;
-            bool negative = false;
-            std::string digits;
-            if (type == 'd') {
-                negative = v < 0;
-                digits = std::to_string(negative ? 0 - static_cast<std::uint64_t>(v)
-                                                 : static_cast<std::uint64_t>(v));
-            } else {
-                // Negative values print as their 32-bit pattern when they fit it.
-                std::uint64_t u = static_cast<std::uint64_t>(v);
-                if (a.Kind == TVarRec::vtInteger && v < 0 && v >= std::numeric_limits<std::int32_t>::min())
-                    u = static_cast<std::uint32_t>(v);
-                char buf[32];
-                std::snprintf(buf, sizeof buf, type == 'u' ? "%llu" : "%llX",
-                              static_cast<unsigned long long>(u));
-                digits = buf;
-            }
-            if (precision > 0 && static_cast<int>(digits.size()) < precision)
-                digits.insert(0, static_cast<std::size_t>(precision) - digits.size(), '0');
-            text = negative ? "-" + digits : digits;
-            break;
-        }
-        case 's':
-            if (a.Kind != TVarRec::vtString && a.Kind != TVarRec::vtChar)
-                BadFormat(Fmt);
-            text = precision >= 0 ? Utf8Prefix(a.VString, static_cast<std::size_t>(precision)) : a.VString;
-            break;
-        case 'f':
-        case 'e':
-        case 'g':
-        case 'n':
-        case 'm': {
-            if (a.Kind != TVarRec::vtExtended && !isInt)
-                BadFormat(Fmt);
-            const double v = a.Kind == TVarRec::vtExtended
-                                 ? a.VExtended
-                                 : (a.Kind == TVarRec::vtUnsigned
-                                        ? static_cast<double>(static_cast<std::uint64_t>(a.VInteger))
-                                        : static_cast<double>(a.VInteger));
-            if (type == 'f' || type == 'n' || type == 'm')
-                text = FixedText(v, precision < 0 ? 2 : std::min(precision, 18), type != 'f');
-            else if (type == 'e')
-                text = ScientificText(v, precision < 0 ? 15 : precision, 3, true);
-            else
-                text = GeneralText(v, precision < 0 ? 15 : precision);
-            break;
-        }
-        case 'p': {
-            if (a.Kind != TVarRec::vtPointer)
-                BadFormat(Fmt);
-            text = IntToHex(static_cast<std::int64_t>(reinterpret_cast<std::uintptr_t>(a.VPointer)),
-                            static_cast<int>(sizeof(void*) * 2));
-            break;
-        }
-        default:
-            BadFormat(Fmt);
-        }
+        std::string text = ArgText(type, a, precision, Fmt);
         out += Pad(std::move(text), width, left);
     }
     return out;
