@@ -168,6 +168,13 @@ struct TEditState {
     // Offsets and x positions along long lines.
     std::unique_ptr<TEditLines> Lines;
     SCROLLINFO LastV{}, LastH{};
+    // While a key or typed text is handled, the editor's own small repaints (the caret's cell,
+    // the changed block as it measures it) are left aside: the lines the edit touched are
+    // repainted after it (InvalidateEdit), so a keystroke repaints its line alone. Its repaints
+    // of the whole view (a scroll) still count.
+    bool Editing = false;
+    int EditFrom = -1, EditTo = -1; // editor positions the document changed since the last repaint
+    int BlocksShown = 0;            // block count as of the last repaint
 
     DWORD Style() const { return static_cast<DWORD>(GetWindowLong(Wnd, GWL_STYLE)); }
     bool Multi() const { return (Style() & ES_MULTILINE) != 0; }
@@ -660,15 +667,52 @@ void UpdateCaret(TEditState* S)
     SetCaretPos(P.x(), P.y());
 }
 
-// After anything that may change what shows: scroll bars, caret, and a repaint (at once when
-// Now, as the platform's edit draws typed text before it notifies).
-void Refresh(TEditState* S, bool Now)
+// What a change repaints: only what the edit or the editor reported changed (typing and moving
+// the caret: a keystroke repaints its line, not the window, when the queue is idle), the whole
+// window when the queue is idle, or the whole window at once (scrolling, as the platform's edit
+// paints while it scrolls).
+enum class TRepaint { Changed, Whole, WholeNow };
+
+// After anything that may change what shows: scroll bars, caret and the repaint.
+void Refresh(TEditState* S, TRepaint What = TRepaint::Whole)
 {
+    S->Editing = false;
     SyncScrollBars(S);
     UpdateCaret(S);
+    if (What == TRepaint::Changed)
+        return;
     InvalidateRect(S->Wnd, nullptr, FALSE);
-    if (Now && IsWindowVisible(S->Wnd))
+    S->BlocksShown = S->Doc->blockCount();
+    if (What == TRepaint::WholeNow && IsWindowVisible(S->Wnd))
         UpdateWindow(S->Wnd);
+}
+
+// Repaints the lines the document changed since the last repaint: those of the blocks the changes
+// touched, and everything below them when blocks came or went. (A block that changed its height,
+// wrapped into more lines, has the editor repaint the whole view itself.)
+void InvalidateEdit(TEditState* S)
+{
+    S->Editing = false;
+    const int From = S->EditFrom, To = S->EditTo;
+    S->EditFrom = S->EditTo = -1;
+    const int Blocks = S->Doc->blockCount();
+    const bool Moved = Blocks != S->BlocksShown;
+    S->BlocksShown = Blocks;
+    if (From < 0)
+        return;
+    auto BlockAt = [S](int Pos) {
+        const QTextBlock B = S->Doc->findBlock(Pos);
+        return B.isValid() ? B : S->Doc->lastBlock();
+    };
+    const QTextBlock After = BlockAt(To).next();
+    const TEditState::TClientOrigin O = S->ClientOrigin();
+    const RECT C = S->ClientRect();
+    const int Top = O.Of(0, S->LineOfPos(BlockAt(From).position())).y();
+    const int Bottom =
+        Moved ? C.bottom : O.Of(0, After.isValid() ? S->LineOfPos(After.position()) : S->LineCount()).y();
+    const RECT R{C.left, std::max<int>(C.top, Top), C.right, std::min<int>(C.bottom, Bottom)};
+    if (R.top < R.bottom)
+        InvalidateRect(S->Wnd, &R, FALSE);
 }
 
 void TextChanged(TEditState* S, bool ByUser)
@@ -676,7 +720,8 @@ void TextChanged(TEditState* S, bool ByUser)
     // The document told the map of the change already (contentsChange).
     if (ByUser)
         S->Modified = true;
-    Refresh(S, true);
+    InvalidateEdit(S);
+    Refresh(S, TRepaint::Changed);
     if (S->Notifying)
         Notify(S, EN_CHANGE);
 }
@@ -719,6 +764,7 @@ bool InsertText(TEditState* S, QString Text, bool ByUser, bool OwnUndoStep = fal
     }
     // Typed characters run together into one undo step; a paste or a replaced selection is a
     // step of its own (an edit block never merges with the typing before or after it).
+    S->Editing = true;
     if (OwnUndoStep)
         C.beginEditBlock();
     C.insertText(Text);
@@ -789,31 +835,36 @@ void Render(TEditState* S, HDC DC)
     if (S->View->palette() != Pal)
         S->View->setPalette(Pal);
 
-    QImage Tmp(W, H, QImage::Format_RGB32);
-    Tmp.fill(Back);
-    if (S->PasswordChar) {
-        QPainter P(&Tmp);
-        P.setFont(S->View->font());
-        P.setPen(Fore);
-        RECT R = S->Rect();
-        int N = static_cast<int>(S->View->toPlainText().toUcs4().size());
-        QString Mask(N, QChar(static_cast<char16_t>(S->PasswordChar)));
-        QFontMetricsF M(S->View->font());
-        P.drawText(QPointF(R.left + S->View->contentOffset().x(), R.top + M.ascent()), Mask);
-    } else {
-        S->View->Rendering = true;
-        S->View->render(&Tmp, QPoint(), QRegion(0, 0, W, H), QWidget::DrawChildren);
-        S->View->Rendering = false;
-    }
-    S->Painting = false;
-
+    // Straight into the surface, and only the part the DC may draw on: a paint after typing is
+    // one line of the window.
     POINT Vp{};
     GetViewportOrgEx(DC, &Vp);
-    QPainter P(Img);
-    QRegion Clip = gdi::VisibleRegionOf(DC);
-    if (!Clip.isEmpty())
-        P.setClipRegion(Clip);
-    P.drawImage(gdi::OriginOf(DC) + QPoint(Vp.x, Vp.y), Tmp);
+    const QPoint At = gdi::OriginOf(DC) + QPoint(Vp.x, Vp.y);
+    const QRegion Clip = gdi::VisibleRegionOf(DC);
+    const QRegion Part = (Clip.isEmpty() ? QRegion(0, 0, W, H) : Clip.translated(-At)) & QRect(0, 0, W, H);
+    if (!Part.isEmpty()) {
+        {
+            QPainter P(Img);
+            P.translate(At);
+            P.setClipRegion(Part);
+            P.fillRect(Part.boundingRect(), Back);
+            if (S->PasswordChar) {
+                P.setFont(S->View->font());
+                P.setPen(Fore);
+                RECT R = S->Rect();
+                int N = static_cast<int>(S->View->toPlainText().toUcs4().size());
+                QString Mask(N, QChar(static_cast<char16_t>(S->PasswordChar)));
+                QFontMetricsF M(S->View->font());
+                P.drawText(QPointF(R.left + S->View->contentOffset().x(), R.top + M.ascent()), Mask);
+            }
+        }
+        if (!S->PasswordChar) {
+            S->View->Rendering = true;
+            S->View->render(Img, At + Part.boundingRect().topLeft(), Part, QWidget::DrawChildren);
+            S->View->Rendering = false;
+        }
+    }
+    S->Painting = false;
 }
 
 void ScrollLines(TEditState* S, int Lines)
@@ -906,12 +957,21 @@ void Paste(TEditState* S)
 }
 
 // A key for the editor's own handling (caret movement, Delete); true when the text changed.
+// A key that only moves the caret repaints nothing but the caret, unless it changes a selection.
 bool SendKeyToView(TEditState* S, int QtKey, Qt::KeyboardModifiers Mods)
 {
     int Before = S->Doc->revision();
+    const bool Selected = S->View->textCursor().hasSelection();
     QKeyEvent E(QEvent::KeyPress, QtKey, Mods);
+    S->Editing = true;
     QCoreApplication::sendEvent(S->View.get(), &E);
-    return S->Doc->revision() != Before;
+    const bool Changed = S->Doc->revision() != Before;
+    if (!Changed) {
+        S->Editing = false;
+        if (Selected || S->View->textCursor().hasSelection())
+            InvalidateRect(S->Wnd, nullptr, FALSE);
+    }
+    return Changed;
 }
 
 Qt::KeyboardModifiers Modifiers()
@@ -956,9 +1016,24 @@ TEditState* CreateState(HWND Wnd)
     S->Lines = std::make_unique<TEditLines>(S->Doc);
     QObject::connect(S->Doc, &QTextDocument::contentsChange, V,
                      [Raw](int Pos, int Removed, int Added) { Raw->ContentsChanged(Pos, Removed, Added); });
-    QObject::connect(V, &QPlainTextEdit::updateRequest, V, [Raw](const QRect&, int) {
-        if (!Raw->Painting)
+    QObject::connect(S->Doc, &QTextDocument::contentsChange, V, [Raw](int Pos, int, int Added) {
+        Raw->EditFrom = Raw->EditFrom < 0 ? Pos : std::min(Raw->EditFrom, Pos);
+        Raw->EditTo = std::max(Raw->EditTo, Pos + Added);
+    });
+    // What the editor must draw again (viewport coordinates; all of it after a scroll).
+    QObject::connect(V, &QPlainTextEdit::updateRequest, V, [Raw](const QRect& Rect, int Dy) {
+        if (Raw->Painting)
+            return;
+        const QWidget* Port = Raw->View->viewport();
+        if (Dy != 0 || Rect.contains(Port->rect())) {
             InvalidateRect(Raw->Wnd, nullptr, FALSE);
+            return;
+        }
+        if (Raw->Editing)
+            return;
+        const QRect R = Rect.translated(Port->pos());
+        const RECT Changed{R.left(), R.top(), R.right() + 1, R.bottom() + 1};
+        InvalidateRect(Raw->Wnd, &Changed, FALSE);
     });
     V->resize(1, 1);
     V->show();
@@ -1060,7 +1135,7 @@ LRESULT WMSetFont(TEditCall& C)
         CreateCaret(C.Wnd, nullptr, 1, static_cast<int>(std::lround(S->LineHeight())));
         ShowCaret(C.Wnd);
     }
-    Refresh(S, false);
+    Refresh(S);
     return 0;
 }
 
@@ -1284,7 +1359,7 @@ LRESULT EMSetSel(TEditCall& C)
         Cur.setPosition(S->ToPos(B), QTextCursor::KeepAnchor);
     }
     S->View->setTextCursor(Cur);
-    Refresh(S, false);
+    Refresh(S);
     return 0;
 }
 
@@ -1297,7 +1372,7 @@ LRESULT EMReplaceSel(TEditCall& C)
 LRESULT EMScrollCaret(TEditCall& C)
 {
     C.S->View->ensureCursorVisible();
-    Refresh(C.S, true);
+    Refresh(C.S, TRepaint::WholeNow);
     return TRUE;
 }
 
@@ -1408,7 +1483,7 @@ LRESULT EMLineScroll(TEditCall& C)
     int Cw = std::max(1, static_cast<int>(QFontMetricsF(S->View->font()).averageCharWidth()));
     H->setValue(H->value() + static_cast<int>(static_cast<std::intptr_t>(C.WParam)) * Cw);
     ScrollLines(S, static_cast<int>(C.LParam));
-    Refresh(S, true);
+    Refresh(S, TRepaint::WholeNow);
     return TRUE;
 }
 
@@ -1417,7 +1492,7 @@ LRESULT EMScroll(TEditCall& C)
     TEditState* S = C.S;
     int Before = S->FirstVisibleLine();
     DoScroll(S, true, static_cast<int>(C.WParam), 0);
-    Refresh(S, true);
+    Refresh(S, TRepaint::WholeNow);
     return MAKELRESULT(static_cast<WORD>(static_cast<SmallInt>(S->FirstVisibleLine() - Before)), TRUE);
 }
 
@@ -1426,7 +1501,7 @@ LRESULT WMScroll(TEditCall& C)
 {
     const bool Vert = C.Msg == WM_VSCROLL;
     DoScroll(C.S, Vert, LOWORD(C.WParam), HIWORD(C.WParam));
-    Refresh(C.S, true);
+    Refresh(C.S, TRepaint::WholeNow);
     if (LOWORD(C.WParam) != SB_ENDSCROLL)
         Notify(C.S, Vert ? EN_VSCROLL : EN_HSCROLL);
     return 0;
@@ -1436,7 +1511,7 @@ LRESULT WMMouseWheel(TEditCall& C)
 {
     int Delta = static_cast<SmallInt>(HIWORD(C.WParam));
     ScrollLines(C.S, -Delta * 3 / 120);
-    Refresh(C.S, true);
+    Refresh(C.S, TRepaint::WholeNow);
     return 0;
 }
 
@@ -1490,7 +1565,7 @@ LRESULT WMLButtonDown(TEditCall& C)
         SetCapture(C.Wnd);
     }
     S->View->setTextCursor(Cur);
-    Refresh(S, true);
+    Refresh(S, TRepaint::WholeNow);
     return 0;
 }
 
@@ -1504,7 +1579,7 @@ LRESULT WMMouseMove(TEditCall& C)
             Cur.setPosition(Pos, QTextCursor::KeepAnchor);
             S->View->setTextCursor(Cur);
             S->View->ensureCursorVisible();
-            Refresh(S, true);
+            Refresh(S, TRepaint::WholeNow);
         }
     }
     return C.Default();
@@ -1564,7 +1639,7 @@ LRESULT WMKeyDown(TEditCall& C)
     if (SendKeyToView(S, Key, Modifiers()))
         TextChanged(S, true);
     else
-        Refresh(S, true);
+        Refresh(S, TRepaint::Changed);
     return 0;
 }
 

@@ -433,6 +433,55 @@ TEST_F(StdEditTest, ScrollingPaintsBeforeTheScrollMessageReturns)
     EXPECT_TRUE(M->Log.empty()); // nothing left to paint
 }
 
+// A key is painted once the queue is idle, and only what it changed: a typed character its line,
+// a caret move nothing (the caret shows apart from the text), a page the window.
+TEST_F(StdEditTest, KeysRepaintWhatTheyChangedWhenTheQueueIsIdle)
+{
+    auto* M = NewMemo<TOrderMemo>(150);
+    M->SetScrollBars(ssVertical);
+    ShowForm();
+    std::string T;
+    for (int I = 0; I < 40; ++I)
+        T += "text\r\n";
+    M->SetText(T);
+    M->SetFocus();
+    M->SetSelStart(5 * 6 + 2);
+    ProcessMessages();
+    const HWND Wnd = M->Handle();
+    RECT Client{};
+    GetClientRect(Wnd, &Client);
+    auto Update = [Wnd] {
+        RECT U{};
+        return GetUpdateRect(Wnd, &U, FALSE) ? U : RECT{};
+    };
+    M->Log.clear();
+    Send(M, WM_CHAR, 'x');
+    EXPECT_TRUE(M->Log.empty());
+    RECT U = Update();
+    EXPECT_EQ(U.left, 0);
+    EXPECT_EQ(U.right, Client.right);
+    EXPECT_EQ(U.top, PosY(Send(M, EM_POSFROMCHAR, 5 * 6)));
+    EXPECT_EQ(U.bottom, PosY(Send(M, EM_POSFROMCHAR, 6 * 6 + 1)));
+    ProcessMessages();
+    EXPECT_EQ(M->Log, (std::vector<std::string>{"paint"}));
+    EXPECT_EQ(M->Text().substr(30, 6), "texxt\r");
+
+    Send(M, WM_KEYDOWN, VK_RIGHT);
+    EXPECT_FALSE(GetUpdateRect(Wnd, nullptr, FALSE));
+    POINT Caret{};
+    ASSERT_TRUE(GetCaretPos(&Caret));
+    EXPECT_EQ(Caret.x, PosX(Send(M, EM_POSFROMCHAR, 5 * 6 + 4)));
+
+    M->Log.clear();
+    Send(M, WM_KEYDOWN, VK_NEXT);
+    EXPECT_TRUE(M->Log.empty());
+    U = Update();
+    EXPECT_EQ(U.top, Client.top);
+    EXPECT_EQ(U.bottom, Client.bottom);
+    ProcessMessages();
+    EXPECT_EQ(M->Log, (std::vector<std::string>{"paint"}));
+}
+
 // ---- Lines ------------------------------------------------------------------------------------
 
 struct TLinesCase {
