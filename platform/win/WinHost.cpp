@@ -832,8 +832,10 @@ void ProcessQtEvents(bool Wait, int TimeoutMs)
         QCoreApplication::processEvents(QEventLoop::AllEvents);
         return;
     }
+    // Never early: waking before the timer it waits for is due only means waiting again.
     QTimer Wake;
     Wake.setSingleShot(true);
+    Wake.setTimerType(Qt::PreciseTimer);
     if (TimeoutMs >= 0)
         Wake.start(TimeoutMs);
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
