@@ -1,18 +1,21 @@
 #!/usr/bin/env python3
 """Editing figures of both programs beside a bare Qt editor, in the build ./run tamsel makes.
 
-    bench/editing/editing.py [--rows ROWS] [--programs NAMES] [--other BIN] [--display :N]
+    bench/editing/editing.py [--rows ROWS] [--programs NAMES] [--other BIN] [--rounds N] [--display :N]
 
 Each row starts every program afresh on a private Xvfb with a window manager, opens a file through
 the program's own open dialog, drives it with synthetic keys (XTest) and reads its CPU time (all
-threads, from /proc/PID/task/*/schedstat) and its peak memory (VmHWM). Keys that change the screen
-are sent one after another as the window shows each one (X damage on the program's window), as a
-quick typist would who waits for the screen; so a program that leaves a key unpainted is not
-rewarded for it. The programs take turns within each row, so a busy machine slows them alike.
+threads, from /proc/PID/task/*/schedstat) and its peak memory (VmHWM). Keys are sent one after
+another, each once the window has shown the one before (X damage on the program's window) and the
+program has gone back to waiting, as a quick typist would who waits for the screen; so a program
+that leaves a key unpainted, or work for later, is not rewarded for it. The programs take turns
+within each row, so a busy machine slows them alike; --rounds repeats it all and the table gives
+medians.
 
 Rows (the default is all but "large"):
   key      CPU per key typed at line 5000 of jquery.js (114 keys); idle CPU per second with it open
-  page     opening a 10 MB script (time, memory), then Page Down 7,400 times from its top
+  page     opening a 10 MB script (time, memory), then Page Down 5,000 times from its top (CPU
+           and time per page; 7,400 pages go through the file in a window of 52 lines)
   line1mb  CPU per key in a 1 MB single-line (minified) script (10 keys)
   line5mb  End, then one key, in a 5 MB single line (time and CPU of each)
   large    opening a 200 MB text file (time and memory; needs several GiB per program)
@@ -28,6 +31,7 @@ import os
 import select
 import shutil
 import signal
+import statistics
 import subprocess
 import sys
 import tempfile
@@ -227,7 +231,11 @@ class Program:
         return 0
 
     def active(self):
+        """The active window if it is a shown window of this program (X reuses the numbers of
+        windows gone, and the desktop may still name one as active): its number, pid, name."""
         wid = xdotool("getactivewindow")
+        if wid not in xdotool("search", "--onlyvisible", "--pid", str(self.pid)).split():
+            return 0, 0, ""
         try:
             return int(wid), int(xdotool("getwindowpid", wid)), xdotool("getwindowname", wid)
         except ValueError:
@@ -274,8 +282,11 @@ class Program:
         self.wait_idle()
         t0, c0 = time.monotonic(), self.cpu_ms()
         self.x.key("Return")
-        self.wait_active(lambda pid, name: pid == self.pid and "Open" not in name, 600)
+        self.window = self.wait_active(lambda pid, name: pid == self.pid and "Open" not in name, 600)
         t1, c1 = self.wait_idle(timeout=600)
+        # The pointer rests over the text, as while typing (not over a button it pressed, which
+        # may keep the button's hot tracking awake).
+        xdotool("mousemove", "--window", str(self.window), "640", "600")
         self.x.watch(self.window)
         return {"open_s": t1 - t0, "open_cpu_s": (c1 - c0) / 1000, "open_mb": self.status_kb("VmHWM") / 1024}
 
@@ -296,10 +307,24 @@ class Program:
         return {"cpu_ms": (c1 - c0) / len(keys), "shown_ms": 1000 * waits[len(waits) // 2] if waits else -1,
                 "shown_total_s": sum(waits), "missed": missed}
 
+    def main_thread_ns(self):
+        try:
+            with open(f"/proc/{self.pid}/task/{self.pid}/schedstat") as f:
+                return int(f.read().split()[0])
+        except (OSError, ValueError, IndexError):
+            self.check()
+            return 0
+
     def press_shown(self, k, timeout):
-        """Presses a key (a character, or a key name as X names it); the seconds until the window
-        showed it, None when it showed nothing within the timeout."""
+        """Presses a key (a character, or a key name as X names it) and waits until the window
+        has shown it and the program has gone back to waiting (its main thread ran for none of
+        the last two milliseconds), so that work it left for later counts for this key too; the
+        seconds until the last change of the window, None when nothing showed within the timeout."""
+        # What the program drew last may still be on its way through the server: a round trip
+        # lets it arrive, so that it is not taken for this key's.
+        self.x.xlib.XSync(self.x.dpy, 0)
         self.x.drain()
+        start = time.monotonic()
         if len(k) == 1:
             self.x.char(k)
         else:
@@ -307,6 +332,17 @@ class Program:
         shown = self.x.wait_damage(timeout)
         if shown is None:
             self.check()
+            return None
+        end = start + timeout
+        before = self.main_thread_ns()
+        while time.monotonic() < end:
+            time.sleep(0.002)
+            now = self.main_thread_ns()
+            if self.x.drain():
+                shown = time.monotonic() - start
+            elif now == before:
+                break
+            before = now
         return shown
 
 
@@ -335,8 +371,10 @@ def row_page(p, files, prep):
     r = p.open(p.spec["open"], files["big"])
     prep(p)
     p.x.key("ctrl+Home")
-    k = p.keys_shown(["Next"] * 7400, 0.25)
-    r.update({"page_s": k["shown_total_s"], "page_cpu_s": k["cpu_ms"] * 7.4, "page_missed": k["missed"]})
+    # As many pages as every window has before the end of the file (a page of up to 75 lines).
+    pages = 5000
+    k = p.keys_shown(["Next"] * pages, 0.25)
+    r.update({"page_ms": k["shown_total_s"] * 1000 / pages, "page_cpu_ms": k["cpu_ms"], "page_missed": k["missed"]})
     return r
 
 
@@ -374,12 +412,13 @@ FIGURES = [
     ("open_s", "page", "open 10 MB script (s)", "%.2f", 1.0),
     ("open_cpu_s", "page", "  CPU (s)", "%.2f", None),
     ("open_mb", "page", "  peak memory (MB)", "%.0f", 1.0),
-    ("page_s", "page", "Page Down x 7,400, 10 MB script: shown (s)", "%.1f", 1.0),
-    ("page_cpu_s", "page", "  CPU (s)", "%.1f", 1.0),
+    ("page_cpu_ms", "page", "Page Down, 10 MB script: CPU per page (ms)", "%.2f", 1.0),
+    ("page_ms", "page", "  key to screen, mean (ms)", "%.2f", 1.0),
     ("page_missed", "page", "  keys that showed nothing", "%d", None),
     ("line1mb_cpu_ms", "line1mb", "CPU per key, 1 MB single line (ms)", "%.1f", None),
     ("line1mb_shown_ms", "line1mb", "  key to screen, median (ms)", "%.1f", None),
     ("line5mb_end_s", "line5mb", "End in a 5 MB single line (s)", "%.2f", None),
+    ("line5mb_end_cpu_s", "line5mb", "  CPU (s)", "%.2f", None),
     ("line5mb_key_s", "line5mb", "  then one key (s)", "%.3f", None),
     ("line5mb_key_cpu_s", "line5mb", "  CPU of that key (s)", "%.3f", None),
     ("large_s", "large", "open 200 MB text file (s)", "%.1f", 1.0),
@@ -447,6 +486,7 @@ def main():
     ap.add_argument("--other", help="bin directory of another build: adds its tamsel and wendle")
     ap.add_argument("--display", help="use this X display (with a window manager) instead of a new Xvfb")
     ap.add_argument("--no-build", action="store_true", help="use build/release as it is")
+    ap.add_argument("--rounds", type=int, default=1, help="repeat every row; the table gives medians")
     args = ap.parse_args()
     rows = args.rows.split(",")
     for r in rows:
@@ -498,26 +538,33 @@ def main():
         for n in names:
             p = Program(n, specs[n]["path"], env, x)
             p.stop()
-        results = {n: {} for n in names}
-        for row in rows:
-            for n in names:
-                if n == "bare" and row == "line5mb":
-                    continue  # the bare editor spends minutes on End in a line of 5 MB
-                spec = specs[n]
-                prep = spec.get("prep", lambda p: p.wait_idle())
-                p = None
-                try:
-                    p = Program(n, spec["path"], env, x)
-                    p.spec = spec
-                    results[n].update(ROWS[row](p, files, prep))
-                except Died as e:
-                    print(f"{n}, row {row}: {e}", file=sys.stderr)
-                finally:
-                    if p:
-                        p.stop()
-                print(f"{row} {n}: " + " ".join(f"{k}={v}" for k, v in results[n].items()
-                                                if any(f[0] == k and f[1] == row for f in FIGURES)),
-                      file=sys.stderr, flush=True)
+        # Each figure of each round; the table gives their medians.
+        results = {n: collections.defaultdict(list) for n in names}
+        for round_ in range(args.rounds):
+            for row in rows:
+                for n in names:
+                    if n == "bare" and row == "line5mb":
+                        continue  # the bare editor spends minutes on End in a line of 5 MB
+                    spec = specs[n]
+                    prep = spec.get("prep", lambda p: p.wait_idle())
+                    p = None
+                    got = {}
+                    try:
+                        p = Program(n, spec["path"], env, x)
+                        p.spec = spec
+                        got = ROWS[row](p, files, prep)
+                    except Died as e:
+                        print(f"{n}, row {row}: {e}", file=sys.stderr)
+                    finally:
+                        if p:
+                            p.stop()
+                    for k, v in got.items():
+                        if v is not None:
+                            results[n][k].append(v)
+                    print(f"round {round_ + 1}, {row} {n}: " +
+                          " ".join(f"{k}={v:.4g}" for k, v in got.items() if v is not None and
+                                   any(f[0] == k and f[1] == row for f in FIGURES)),
+                          file=sys.stderr, flush=True)
     finally:
         if wm:
             wm.terminate()
@@ -525,7 +572,9 @@ def main():
             xvfb.terminate()
         shutil.rmtree(work, ignore_errors=True)
 
+    results = {n: {k: statistics.median(v) for k, v in r.items() if v} for n, r in results.items()}
     base = results.get("bare", {})
+    print(f"medians of {args.rounds} round(s)")
     print("%-42s" % "figure" + "".join(("%14s" if n == "bare" else "%20s") % n for n in names) + "   goal")
     for key, row, label, fmt, goal in FIGURES:
         if row not in rows:
