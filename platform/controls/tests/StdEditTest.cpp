@@ -51,6 +51,19 @@ protected:
         Form->Show();
         ProcessMessages();
     }
+    // A shown memo with a vertical scroll bar holding Lines lines "text", painted.
+    template <class T> T* ShownLinesMemo(int Height, int Lines)
+    {
+        auto* M = NewMemo<T>(Height);
+        M->SetScrollBars(ssVertical);
+        ShowForm();
+        std::string Text;
+        for (int I = 0; I < Lines; ++I)
+            Text += "text\r\n";
+        M->SetText(Text);
+        ProcessMessages();
+        return M;
+    }
     // Height of a line of the memo's font: the text height and the font's external leading, as a
     // canvas on the memo measures them.
     static int LineHeightOf(TCustomEdit* E)
@@ -417,14 +430,7 @@ TW_PUBLISH(TOrderMemo, TMemo)
 
 TEST_F(StdEditTest, ScrollingPaintsBeforeTheScrollMessageReturns)
 {
-    auto* M = NewMemo<TOrderMemo>(60);
-    M->SetScrollBars(ssVertical);
-    ShowForm();
-    std::string T;
-    for (int I = 0; I < 20; ++I)
-        T += "text\r\n";
-    M->SetText(T);
-    ProcessMessages();
+    auto* M = ShownLinesMemo<TOrderMemo>(60, 20);
     M->Log.clear();
     Send(M, WM_VSCROLL, SB_LINEDOWN);
     EXPECT_EQ(M->Log, (std::vector<std::string>{"paint", "vscroll"}));
@@ -437,13 +443,7 @@ TEST_F(StdEditTest, ScrollingPaintsBeforeTheScrollMessageReturns)
 // a caret move nothing (the caret shows apart from the text), a page the window.
 TEST_F(StdEditTest, KeysRepaintWhatTheyChangedWhenTheQueueIsIdle)
 {
-    auto* M = NewMemo<TOrderMemo>(150);
-    M->SetScrollBars(ssVertical);
-    ShowForm();
-    std::string T;
-    for (int I = 0; I < 40; ++I)
-        T += "text\r\n";
-    M->SetText(T);
+    auto* M = ShownLinesMemo<TOrderMemo>(150, 40);
     M->SetFocus();
     M->SetSelStart(5 * 6 + 2);
     ProcessMessages();
