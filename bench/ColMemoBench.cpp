@@ -4,6 +4,7 @@
 // the text it scans from the control, as a pass after a scroll or an edit does.
 #include "Iterations.h"
 
+#include "bench/ScriptPane.h"
 #include "components/colour-memo/ColMemo.h"
 #include "platform/app/Application.h"
 #include "platform/controls/Forms.h"
@@ -13,19 +14,10 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 
 namespace {
-
-std::string ScriptEditorRules()
-{
-    std::ifstream F(std::string(TW_SOURCE_DIR) + "/components/colour-memo/tests/data/ScriptEditorRules.form",
-                    std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(F), std::istreambuf_iterator<char>());
-}
 
 // A page of tables, paragraphs, images, comments and the odd script line, repeated.
 std::string HtmlDocument(int Lines)
@@ -55,18 +47,6 @@ std::string HtmlDocument(int Lines)
             break;
         }
         T += "\r\n";
-    }
-    return T;
-}
-
-// A minified script: statements one after the other with no line break.
-std::string MinifiedScript(std::size_t Bytes)
-{
-    std::string T;
-    for (int i = 0; T.size() < Bytes; ++i) {
-        const std::string N = std::to_string(i);
-        T += "function f" + N + "(a,b){if(a==b&&b!=" + N + "){a+=b;document.write(\"<b>\"+a+\"</b>\");}" +
-             "else{for(var i=0;i<a;i++){b=b*2-i%3;}}return a||b;}";
     }
     return T;
 }
@@ -106,7 +86,7 @@ TMemoDoc OneMegabyteLineInTheMiddle()
 TMemoDoc MinifiedScriptLine()
 {
     // A page holding one minified script of 89 KB, the caret in the middle of it.
-    return {"<html>\r\n<script>\r\n" + MinifiedScript(89 * 1024) + "\r\n</script>\r\n</html>\r\n", 2,
+    return {"<html>\r\n<script>\r\n" + bench::MinifiedScript(89 * 1024) + "\r\n</script>\r\n</html>\r\n", 2,
             45 * 1024};
 }
 
@@ -114,20 +94,12 @@ TMemoDoc MinifiedScriptLine()
 // the caret where the document says and the window showing it.
 void WithMemo(benchmark::State& State, const TMemoDoc& Doc, const std::function<void(TColorMemo* Memo)>& Body)
 {
-    std::string Rules = ScriptEditorRules();
-    const std::size_t First = Rules.find('\n');
-    const std::size_t Last = Rules.rfind("end");
-    if (Rules.empty() || First == std::string::npos || Last == std::string::npos) {
+    std::unique_ptr<TForm> F = bench::ScriptPaneForm();
+    if (!F) {
         State.SkipWithError("the script editor's rules (tests/data/ScriptEditorRules.form) are missing");
         return;
     }
-    const std::string Form = "object Form1: TForm\n  Width = 1024\n  Height = 768\n"
-                             "  object ColorMemo1: TColorMemo\n    Align = alClient\n    WordWrap = False\n"
-                             "    ScrollBars = ssBoth\n" +
-                             Rules.substr(First + 1, Last - First - 1) + "  end\nend\n";
-    TForm* F = new TForm(nullptr);
-    F->ReadDescription(Form);
-    auto* Memo = dynamic_cast<TColorMemo*>(F->FindComponent("ColorMemo1"));
+    TColorMemo* Memo = bench::PaneOf(F.get());
     Memo->Font()->SetName("Courier New");
     Memo->Font()->SetHeight(-13);
     Memo->Font()->SetStyle(TFontStyles{fsBold});
@@ -145,8 +117,7 @@ void WithMemo(benchmark::State& State, const TMemoDoc& Doc, const std::function<
         State.SkipWithError("the memo did not get the nine rules");
     else
         Body(Memo);
-    F->BeforeDestruction();
-    delete F;
+    bench::FreeForm(std::move(F));
 }
 
 void FullPass(benchmark::State& State, const TMemoDoc& Doc)

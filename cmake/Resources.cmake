@@ -125,3 +125,13 @@ function(tw_form_library name dir)
     endforeach()
     tw_resource_library(${name} ${out})
 endfunction()
+
+# Links a program's resource libraries into its test executable too, and checks there that no
+# resource name among them is given twice (the program would refuse to start).
+function(tw_program_resources tests)
+    if(NOT TARGET ${tests})
+        return()
+    endif()
+    target_link_libraries(${tests} PRIVATE ${ARGN})
+    target_sources(${tests} PRIVATE ${PROJECT_SOURCE_DIR}/platform/testing/program/ResourceNamesTest.cpp)
+endfunction()

@@ -25,6 +25,12 @@ function(tw_add_library name)
     endif()
 endfunction()
 
+# The display's runtime folder for test programs that start Qt outside the GoogleTest main (the
+# fuzzers, tools run as tests), in the build tree, so none is left in /tmp.
+set(TW_TEST_RUNTIME_DIR ${CMAKE_BINARY_DIR}/test-runtime)
+file(MAKE_DIRECTORY ${TW_TEST_RUNTIME_DIR})
+file(CHMOD ${TW_TEST_RUNTIME_DIR} DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+
 # The GoogleTest files of a subsystem: <dir>/tests/*.cpp, one executable, every test
 # registered with CTest and run headless.
 function(tw_add_tests name)

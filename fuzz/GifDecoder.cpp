@@ -1,6 +1,6 @@
 // The GIF decoder on arbitrary bytes: the header-only read, the raw frames and the full read agree
-// on the frames, every frame's bitmaps have its size, and composing, disposing, copying and drawing
-// any frame stays inside the bitmaps. Full reads are kept to small pictures so each run is quick;
+// on the frames, every frame's bitmaps have its size, and composing, disposing, copying, sharing and
+// drawing any frame stays inside the bitmaps. Full reads are kept to small pictures so each run is quick;
 // the size limits themselves have their own tests.
 #include "html-engine/GifImages.h"
 
@@ -81,5 +81,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     Copy->SetCurrentFrame(Full.FrameCount());
     Copy->SetCurrentFrame(0);
     Copy->Draw(Canvas.Canvas(), nullptr, nullptr, 5, 4, 7, 3);
+    // Copies in step share their composites; given up, they are made again.
+    auto Other = TGIFImage::Duplicate(Full);
+    for (int I = 2; I <= Full.FrameCount() + 1; ++I) {
+        Other->SetCurrentFrame(I);
+        Copy->SetCurrentFrame(I);
+        Other->ReleaseSurfaces();
+        Other->Draw(Canvas.Canvas(), nullptr, nullptr, 1, 1, 9, 9);
+    }
     return 0;
 }

@@ -4,10 +4,13 @@
 #include "platform/rtl/Registry.h"
 #include "platform/rtl/SysUtils.h"
 
+#include "fuzz/RunFolder.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -23,11 +26,8 @@ void Check(bool Condition)
 // Memory-backed when the machine has it, so the writes' syncs cost nothing.
 const std::string& WorkDir()
 {
-    static const std::string Dir = [] {
-        std::string Pattern =
-            (access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") + std::string("/tw-fuzz-reg-XXXXXX");
-        return std::string(mkdtemp(Pattern.data()) ? Pattern : "/tmp");
-    }();
+    static const std::string Dir =
+        MakeRunFolder(access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp", "tw-fuzz-reg");
     return Dir;
 }
 
@@ -104,5 +104,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     // Nothing that was readable before is lost by the write.
     Check(Walk("\\", 0) >= Before);
     SetRegistryFileName("");
+    // The copies kept of files with unreadable lines would fill the folder over a long run.
+    std::error_code Ec;
+    for (const auto& Entry : std::filesystem::directory_iterator(WorkDir(), Ec))
+        if (Entry.path().filename().string().find(".bak") != std::string::npos)
+            std::filesystem::remove(Entry.path(), Ec);
     return 0;
 }

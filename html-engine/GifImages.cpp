@@ -3,6 +3,7 @@
 #include "html-engine/HtmlImageUtil.h"
 #include "html-engine/HtmlModel.h"
 #include "platform/app/MMSystem.h"
+#include "platform/controls/Controls.h"
 #include "platform/graphics/WinGdi.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/win/WinUser.h"
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <exception>
 #include <functional>
+#include <optional>
 
 // Buffers one read reuses from frame to frame: fresh memory for every frame costs more than
 // decoding it.
@@ -375,7 +377,122 @@ HDC DCOf(TBitmap* Bitmap)
     return Bitmap->Canvas()->Handle();
 }
 
+// ---- Rectangles ----------------------------------------------------------------------------
+
+bool IsEmpty(const RECT& R)
+{
+    return R.right <= R.left || R.bottom <= R.top;
+}
+
+RECT Unite(const RECT& A, const RECT& B)
+{
+    if (IsEmpty(A))
+        return B;
+    if (IsEmpty(B))
+        return A;
+    return RECT{std::min(A.left, B.left), std::min(A.top, B.top), std::max(A.right, B.right),
+                std::max(A.bottom, B.bottom)};
+}
+
+RECT Meet(const RECT& A, const RECT& B)
+{
+    const RECT R{std::max(A.left, B.left), std::max(A.top, B.top), std::min(A.right, B.right),
+                 std::min(A.bottom, B.bottom)};
+    return IsEmpty(R) ? RECT{} : R;
+}
+
+RECT Moved(const RECT& R, int DX, int DY)
+{
+    return RECT{R.left + DX, R.top + DY, R.right + DX, R.bottom + DY};
+}
+
+bool SameRect(const RECT& A, const RECT& B)
+{
+    return A.left == B.left && A.top == B.top && A.right == B.right && A.bottom == B.bottom;
+}
+
+std::int64_t Area(const RECT& R)
+{
+    return IsEmpty(R) ? 0 : std::int64_t(R.right - R.left) * (R.bottom - R.top);
+}
+
+RECT FrameRect(const TGIFFrame& F)
+{
+    return RECT{F.Left, F.Top, F.Left + F.Width, F.Top + F.Height};
+}
+
+// A picture of Source pixels stretched over Dest pixels without smoothing shows in destination
+// pixel I the source pixel ((2I + 1) * Source) / (2 * Dest). The first destination pixel that
+// shows a source pixel at or after Edge.
+int FirstShowing(std::int64_t Edge, std::int64_t Source, std::int64_t Dest)
+{
+    if (Edge <= 0 || Source <= 0)
+        return 0;
+    if (Edge >= Source)
+        return int(Dest);
+    const std::int64_t Num = 2 * Dest * Edge - Source, Den = 2 * Source;
+    return Num <= 0 ? 0 : int(std::min<std::int64_t>(Dest, (Num + Den - 1) / Den));
+}
+
+// The pixels of the picture drawn at (X, Y, W, H) that show the part R of its Width x Height.
+RECT DestOf(const RECT& R, int Width, int Height, int X, int Y, int W, int H)
+{
+    if (IsEmpty(R))
+        return RECT{};
+    const RECT D{X + FirstShowing(R.left, Width, W), Y + FirstShowing(R.top, Height, H),
+                 X + FirstShowing(R.right, Width, W), Y + FirstShowing(R.bottom, Height, H)};
+    return IsEmpty(D) ? RECT{} : D;
+}
+
+// Drawing on a DC inside a clip of its own, until the scope ends.
+class TClipScope {
+public:
+    explicit TClipScope(HDC DC) : FDC(DC), FLevel(SaveDC(DC)) {}
+    ~TClipScope() { RestoreDC(FDC, FLevel); }
+    TClipScope(const TClipScope&) = delete;
+    TClipScope& operator=(const TClipScope&) = delete;
+
+private:
+    HDC FDC;
+    int FLevel;
+};
+
+// ---- Memory ------------------------------------------------------------------------------------
+
+std::int64_t GPictureBytes = 0;
+
+std::int64_t BytesOf(int Width, int Height)
+{
+    return std::int64_t(std::max(Width, 0)) * std::max(Height, 0) * 4;
+}
+
+// Bytes counted into GifPictureBytes while it lives.
+class TCountedBytes {
+public:
+    TCountedBytes() = default;
+    TCountedBytes(const TCountedBytes&) = delete;
+    TCountedBytes& operator=(const TCountedBytes&) = delete;
+    ~TCountedBytes() { GPictureBytes -= FBytes; }
+    void Set(std::int64_t Bytes)
+    {
+        GPictureBytes += Bytes - FBytes;
+        FBytes = Bytes;
+    }
+
+private:
+    std::int64_t FBytes = 0;
+};
+
+// Steps that touch more pixels than this are taken to change all of them; smaller ones are
+// compared, so that a frame drawn again over itself repaints nothing.
+constexpr std::int64_t MaxComparedPixels = std::int64_t(1) << 16;
+
 } // namespace
+
+std::int64_t GifPictureBytes()
+{
+    return GPictureBytes;
+}
 
 // ---- Off-screen surfaces ----------------------------------------------------------------------
 
@@ -385,6 +502,7 @@ struct TGIFImage::TSurface {
     HBITMAP Bitmap = nullptr;
     HGDIOBJ Old = nullptr;
     int Width = 0, Height = 0;
+    TCountedBytes Bytes;
 
     TSurface(int W, int H, DWORD Fill) : Width(W), Height(H)
     {
@@ -397,6 +515,7 @@ struct TGIFImage::TSurface {
         SetTextColor(DC, RGB(0, 0, 0));
         SetBkColor(DC, RGB(255, 255, 255));
         PatBlt(DC, 0, 0, W, H, Fill);
+        Bytes.Set(BytesOf(W, H));
     }
     ~TSurface()
     {
@@ -406,27 +525,75 @@ struct TGIFImage::TSurface {
     }
     TSurface(const TSurface&) = delete;
     TSurface& operator=(const TSurface&) = delete;
+
+    // The bounds (surface pixels) of the pixels that are not black.
+    RECT Lit() const
+    {
+        const LONG Total = GetBitmapBits(Bitmap, 0, nullptr);
+        if (Total <= 0 || Height <= 0)
+            return RECT{};
+        std::vector<BYTE> Bits(std::size_t(Total), 0);
+        GetBitmapBits(Bitmap, Total, Bits.data());
+        const std::size_t Stride = std::size_t(Total) / std::size_t(Height);
+        const std::size_t Pixel = Width > 0 ? Stride / std::size_t(Width) : 0;
+        RECT R{};
+        for (int Y = 0; Y < Height && Pixel >= 3; ++Y) {
+            const BYTE* Row = Bits.data() + std::size_t(Y) * Stride;
+            for (int X = 0; X < Width; ++X) {
+                const BYTE* P = Row + std::size_t(X) * Pixel;
+                if (P[0] | P[1] | P[2])
+                    R = Unite(R, RECT{X, Y, X + 1, Y + 1});
+            }
+        }
+        return R;
+    }
+};
+
+// ---- Shared frames and composites ---------------------------------------------------------------
+
+// One state of an animation: the composite covering the frames' extent, its mask when any frame
+// is transparent, and what lay under the frame on show when that frame goes back to it.
+struct TGIFImage::TState {
+    std::unique_ptr<TSurface> Composite, Mask;
+    std::unique_ptr<TBitmap> UnderImage, UnderMask;
+    int UnderFrame = 0;
+    TCountedBytes UnderBytes;
+    // The frame whose state plain stepping from frame 1 reaches, which this is; 0: another.
+    int Frame = 0;
+};
+
+// What an image read from a file shares with every copy of it.
+struct TGIFImage::TShared {
+    BYTE GlobalTable[768] = {};
+    std::vector<std::unique_ptr<TGIFFrame>> Frames;
+    // The union of the frames that have pixels, on the logical screen.
+    RECT Extent{};
+    // By frame (from 1): the state plain stepping reaches there, while a placement shows it.
+    std::vector<std::weak_ptr<TState>> Stepped;
+    // By frame: what the plain step into it changes on the composite, once a step worked it out.
+    std::vector<std::optional<RECT>> Changes;
+    // The image that read the frames and its copies.
+    std::vector<TGIFImage*> Users;
+
+    ~TShared()
+    {
+        while (!Frames.empty())
+            Frames.pop_back();
+    }
 };
 
 // ---- TGIFFrame ----------------------------------------------------------------------------------
 
 TGIFFrame::TGIFFrame(TGIFImage* AOwner) : Owner(AOwner) {}
 
-TGIFFrame::TGIFFrame(TGIFImage* AOwner, const TGIFFrame& Source)
-    : Left(Source.Left), Top(Source.Top), Width(Source.Width), Height(Source.Height),
-      ColorBits(Source.ColorBits), Delay(Source.Delay), Disposal(Source.Disposal),
-      LocalTable(Source.LocalTable), Interlaced(Source.Interlaced), IsTransparent(Source.IsTransparent),
-      TransparentIndex(Source.TransparentIndex), Image(CopyOf(Source.Image.get())),
-      Mask(CopyOf(Source.Mask.get())), Owner(AOwner), Comment(Source.Comment)
+TGIFFrame::~TGIFFrame()
 {
-    std::memcpy(TransparentColor, Source.TransparentColor, sizeof TransparentColor);
+    GPictureBytes -= FBytes;
 }
-
-TGIFFrame::~TGIFFrame() = default;
 
 void TGIFFrame::DecodeImageData(TGifCursor& Data, std::vector<BYTE>& Pixels)
 {
-    if (Owner->FBuffers) {
+    if (Owner && Owner->FBuffers) {
         DecodeRaster(Data, Width, Height, Interlaced, Pixels, *Owner->FBuffers);
     } else {
         TGifReadBuffers Buffers;
@@ -453,7 +620,7 @@ int TGIFFrame::ReadImageBlock(TGifCursor& Data, const TGifControl& Control)
     if (!CountFrame(Width, Height, Owner->FPixelsRead))
         return -1;
 
-    const BYTE* Table = Owner->FGlobalTable;
+    const BYTE* Table = Owner->FShared->GlobalTable;
     if (LocalTable) {
         if (Owner->HeaderOnly) {
             Table = nullptr;
@@ -528,6 +695,9 @@ void TGIFFrame::BuildBitmaps(const std::vector<BYTE>& Pixels)
         }
         Mask = BitmapOf(CreateBitmap(Width, Height, 1, 1, Bits.data()));
     }
+    const std::int64_t Bytes = (Mask ? 2 : 1) * BytesOf(Width, Height);
+    GPictureBytes += Bytes - FBytes;
+    FBytes = Bytes;
 }
 
 // ---- TGIFImage ----------------------------------------------------------------------------------
@@ -536,25 +706,25 @@ TGIFImage::TGIFImage() = default;
 
 TGIFImage::~TGIFImage()
 {
-    while (!FFrames.empty())
-        FFrames.pop_back();
+    Join(nullptr);
 }
 
 void TGIFImage::ClearState()
 {
     FEmpty = true;
-    while (!FFrames.empty())
-        FFrames.pop_back();
+    // Copies keep the frames they share.
+    Join(std::make_shared<TShared>());
+    FCanonical = true;
+    FWork.reset();
     FCurrentFrame = 1;
     FLoopCount = 1;
     FLoopsDone = 1;
     FColorBits = 0;
     FTransparent = false;
     FAnimated = false;
+    FScreenTooLarge = false;
     FBackgroundNeeded = false;
-    FComposite.reset();
-    FCompositeMask.reset();
-    FWork.reset();
+    FApplyAll = true;
     FBitmap.reset();
     FMask.reset();
     FPixelsRead = 0;
@@ -566,6 +736,27 @@ void TGIFImage::Clear()
     FData.Clear();
 }
 
+int TGIFImage::FrameCount() const
+{
+    return FShared ? int(FShared->Frames.size()) : 0;
+}
+
+TGIFFrame* TGIFImage::Frame(int Index) const
+{
+    return FShared->Frames[std::size_t(Index - 1)].get();
+}
+
+const BYTE* TGIFImage::GlobalTable() const
+{
+    static const BYTE None[768] = {};
+    return FShared ? FShared->GlobalTable : None;
+}
+
+RECT TGIFImage::FramesExtent() const
+{
+    return FShared ? FShared->Extent : RECT{};
+}
+
 bool TGIFImage::ReadGIFData()
 {
     struct TEmptyStream {
@@ -574,10 +765,16 @@ bool TGIFImage::ReadGIFData()
     } EmptyAtEnd{FData};
     ClearState();
     FBuffers = std::make_unique<TGifReadBuffers>();
-    struct TDropBuffers {
-        std::unique_ptr<TGifReadBuffers>& B;
-        ~TDropBuffers() { B.reset(); }
-    } DropAtEnd{FBuffers};
+    // Once the read is over the frames belong to the copies as much as to this image.
+    struct TEndRead {
+        TGIFImage& Image;
+        ~TEndRead()
+        {
+            Image.FBuffers.reset();
+            for (const auto& F : Image.FShared->Frames)
+                F->Owner = nullptr;
+        }
+    } EndRead{*this};
     TGifCursor C;
     C.P = static_cast<const std::uint8_t*>(FData.Memory());
     C.End = C.P + FData.Size();
@@ -585,58 +782,56 @@ bool TGIFImage::ReadGIFData()
         return false;
     Advance(C, 6);
     TScreen Screen;
-    ReadScreen(C, Screen, FGlobalTable);
+    ReadScreen(C, Screen, FShared->GlobalTable);
     FColorBits = Screen.GlobalBits;
     TBlockState State;
-    const bool Ok = ReadBlocks(C, State, [this](TGifCursor& At, TBlockState& S) {
+    std::vector<std::unique_ptr<TGIFFrame>>& Frames = FShared->Frames;
+    const bool Ok = ReadBlocks(C, State, [this, &Frames](TGifCursor& At, TBlockState& S) {
         auto F = std::make_unique<TGIFFrame>(this);
         const int R = F->ReadImageBlock(At, S.Pending);
         if (R > 0) {
             FColorBits = std::max(FColorBits, F->ColorBits);
             FTransparent = FTransparent || F->IsTransparent;
             F->Comment = S.Comment;
-            FFrames.push_back(std::move(F));
+            Frames.push_back(std::move(F));
         }
         return R;
     });
     FLoopCount = State.LoopCount;
+    FAnimated = Frames.size() > 1;
     if (!Ok)
         return false;
     std::int64_t W = Screen.Width, H = Screen.Height;
-    for (const auto& F : FFrames)
+    RECT Extent{};
+    for (const auto& F : Frames) {
         Cover(W, H, F->Left, F->Top, F->Width, F->Height);
+        Extent = Unite(Extent, FrameRect(*F));
+    }
     if (!WithinLimits(W, H))
         return false;
+    if (W * H > MaxGifScreenPixels) {
+        FScreenTooLarge = true;
+        return false;
+    }
     FWidth = int(W);
     FHeight = int(H);
-    if (!HeaderOnly)
-        MakeSurfaces();
-    FAnimated = FFrames.size() > 1;
+    FShared->Extent = Extent;
+    FShared->Stepped.resize(Frames.size() + 1);
+    FShared->Changes.resize(Frames.size() + 1);
     FEmpty = false;
-    ComposeFrame(1);
     return true;
 }
 
-void TGIFImage::MakeSurfaces()
+HDC TGIFImage::CompositeDC()
 {
-    FComposite.reset();
-    FCompositeMask.reset();
-    FWork.reset();
-    if (FWidth <= 0 || FHeight <= 0)
-        return;
-    FComposite = std::make_unique<TSurface>(FWidth, FHeight, BLACKNESS);
-    if (FTransparent)
-        FCompositeMask = std::make_unique<TSurface>(FWidth, FHeight, WHITENESS);
+    TState* State = Surfaces();
+    return State ? State->Composite->DC : nullptr;
 }
 
-HDC TGIFImage::CompositeDC() const
+HDC TGIFImage::CompositeMaskDC()
 {
-    return FComposite ? FComposite->DC : nullptr;
-}
-
-HDC TGIFImage::CompositeMaskDC() const
-{
-    return FCompositeMask ? FCompositeMask->DC : nullptr;
+    TState* State = Surfaces();
+    return State && State->Mask ? State->Mask->DC : nullptr;
 }
 
 std::unique_ptr<TGIFImage> TGIFImage::Duplicate(const TGIFImage& Source)
@@ -652,126 +847,406 @@ std::unique_ptr<TGIFImage> TGIFImage::Duplicate(const TGIFImage& Source)
     Copy->FVisible = Source.FVisible;
     Copy->FColorBits = Source.FColorBits;
     Copy->HeaderOnly = Source.HeaderOnly;
-    std::memcpy(Copy->FGlobalTable, Source.FGlobalTable, sizeof Copy->FGlobalTable);
     Copy->IsCopy = true;
-    for (const auto& F : Source.FFrames)
-        Copy->FFrames.push_back(std::make_unique<TGIFFrame>(Copy.get(), *F));
-    if (!Copy->HeaderOnly && Source.FComposite)
-        Copy->MakeSurfaces();
-    // The copy starts where a fresh read does: frame 1 on show.
-    Copy->ComposeFrame(1);
+    // The copy starts where a fresh read does, on frame 1, and finds its composite when it needs it.
+    Copy->Join(Source.FShared);
     return Copy;
 }
 
 // ---- Composition ----------------------------------------------------------------------------
+//
+// A placement that steps only notes the frame it shows: its composite is brought there when it is
+// needed (drawn, looked at, or jumped from). By then the placements that step together have all
+// moved on, so the first of them steps the composite they shared and the others find it done.
 
-void TGIFImage::ComposeFrame(int Index)
+bool TGIFImage::Wants(const TState& State) const
 {
-    if (HeaderOnly || !FComposite || Index < 1 || Index > FrameCount())
+    return FState.get() == &State && (State.Frame == 0 || (FCanonical && FCurrentFrame == State.Frame));
+}
+
+bool TGIFImage::OthersNeed(const TState& State) const
+{
+    for (const TGIFImage* User : FShared->Users)
+        if (User != this && User->Wants(State))
+            return true;
+    return false;
+}
+
+void TGIFImage::Join(std::shared_ptr<TShared> Shared)
+{
+    if (FShared)
+        FShared->Users.erase(std::remove(FShared->Users.begin(), FShared->Users.end(), this),
+                             FShared->Users.end());
+    FState.reset();
+    FShared = std::move(Shared);
+    if (FShared)
+        FShared->Users.push_back(this);
+}
+
+TGIFImage::TState* TGIFImage::Surfaces()
+{
+    if (HeaderOnly || FEmpty || !FShared || IsEmpty(FShared->Extent))
+        return nullptr;
+    if (FState && (!FCanonical || FState->Frame == FCurrentFrame))
+        return FState.get();
+    TShared& S = *FShared;
+    if (auto Known = S.Stepped[std::size_t(FCurrentFrame)].lock()) {
+        FState = std::move(Known);
+    } else if (FState && !OthersNeed(*FState)) {
+        StepTo(*FState, FCurrentFrame);
+        S.Stepped[std::size_t(FCurrentFrame)] = FState;
+    } else {
+        FState = MakeState(FCurrentFrame);
+    }
+    return FState.get();
+}
+
+std::shared_ptr<TGIFImage::TState> TGIFImage::NewState() const
+{
+    const RECT& E = FShared->Extent;
+    const int W = E.right - E.left, H = E.bottom - E.top;
+    auto State = std::make_shared<TState>();
+    State->Composite = std::make_unique<TSurface>(W, H, BLACKNESS);
+    if (FTransparent)
+        State->Mask = std::make_unique<TSurface>(W, H, WHITENESS);
+    return State;
+}
+
+std::shared_ptr<TGIFImage::TState> TGIFImage::CopyState(const TState& Source)
+{
+    auto State = std::make_shared<TState>();
+    const int W = Source.Composite->Width, H = Source.Composite->Height;
+    State->Composite = std::make_unique<TSurface>(W, H, BLACKNESS);
+    BitBlt(State->Composite->DC, 0, 0, W, H, Source.Composite->DC, 0, 0, SRCCOPY);
+    if (Source.Mask) {
+        State->Mask = std::make_unique<TSurface>(W, H, WHITENESS);
+        BitBlt(State->Mask->DC, 0, 0, W, H, Source.Mask->DC, 0, 0, SRCCOPY);
+    }
+    State->UnderImage = CopyOf(Source.UnderImage.get());
+    State->UnderMask = CopyOf(Source.UnderMask.get());
+    State->UnderFrame = Source.UnderFrame;
+    if (State->UnderImage)
+        State->UnderBytes.Set((State->UnderMask ? 2 : 1) *
+                              BytesOf(State->UnderImage->Width(), State->UnderImage->Height()));
+    State->Frame = Source.Frame;
+    return State;
+}
+
+std::shared_ptr<TGIFImage::TState> TGIFImage::MakeState(int Index)
+{
+    TShared& S = *FShared;
+    // From a copy of the nearest earlier state a placement shows, else from an empty picture.
+    // The cycle's first frame comes from its last while that step's change is still to be found.
+    std::shared_ptr<TState> Base;
+    if (Index == 1 && !S.Changes[1])
+        Base = S.Stepped.back().lock();
+    for (int From = Index - 1; From >= 1 && !Base; --From)
+        Base = S.Stepped[std::size_t(From)].lock();
+    auto State = Base ? CopyState(*Base) : NewState();
+    StepTo(*State, Index);
+    S.Stepped[std::size_t(Index)] = State;
+    return State;
+}
+
+void TGIFImage::StepTo(TState& State, int Index)
+{
+    TShared& S = *FShared;
+    const int Count = FrameCount();
+    if (State.Frame > 0 && S.Stepped[std::size_t(State.Frame)].lock().get() == &State)
+        S.Stepped[std::size_t(State.Frame)].reset();
+    // What a plain step changes is worked out once and kept for every placement.
+    auto Step = [&](int From, int To) {
+        const bool Plain = From > 0 && To == From % Count + 1;
+        std::optional<RECT>& Known = S.Changes[std::size_t(To)];
+        const RECT Change = StepState(State, From, To, Plain && !Known);
+        if (Plain && !Known)
+            Known = Change;
+    };
+    int From = State.Frame;
+    // Frame 1 is composed over an empty picture, whatever was on show.
+    if (From == 0 || Index <= From) {
+        Step(From, 1);
+        From = 1;
+    }
+    for (int I = From + 1; I <= Index; ++I)
+        Step(I - 1, I);
+    State.Frame = Index;
+}
+
+RECT TGIFImage::TouchedBy(int From, int To) const
+{
+    const RECT& E = FShared->Extent;
+    RECT Touched = To == 1 ? E : RECT{};
+    if (To >= 1 && To <= FrameCount() && Frame(To)->Image)
+        Touched = Unite(Touched, FrameRect(*Frame(To)));
+    if (From >= 1 && From <= FrameCount()) {
+        const TGIFFrame& F = *Frame(From);
+        if (F.Image && (F.Disposal == 2 || F.Disposal == 3))
+            Touched = Unite(Touched, FrameRect(F));
+    }
+    return Meet(Touched, E);
+}
+
+RECT TGIFImage::ShowFrame(int Index)
+{
+    const int From = FCurrentFrame, Count = FrameCount();
+    const bool Plain = FCanonical && Count > 0 && Index == From % Count + 1;
+    const bool Canonical = Index == 1 || (FCanonical && Index == From + 1);
+    FApplyAll = true;
+    if (Index == 1 && Count > 0 && Frame(1)->Disposal <= 1)
+        FBackgroundNeeded = true;
+    if (HeaderOnly || FEmpty || !FShared || IsEmpty(FShared->Extent)) {
+        FCurrentFrame = Index;
+        FCanonical = Canonical;
+        return RECT{};
+    }
+    TShared& S = *FShared;
+    if (!Canonical) {
+        // A jump: the frame goes over the picture on show, on a copy when others show it too.
+        TState* State = Surfaces();
+        if (OthersNeed(*State))
+            FState = CopyState(*State);
+        else if (State->Frame > 0 && S.Stepped[std::size_t(State->Frame)].lock().get() == State)
+            S.Stepped[std::size_t(State->Frame)].reset();
+        FState->Frame = 0;
+        FCurrentFrame = Index;
+        FCanonical = false;
+        return StepState(*FState, From, Index, false);
+    }
+    FCurrentFrame = Index;
+    FCanonical = true;
+    std::optional<RECT>& Known = S.Changes[std::size_t(Index)];
+    const RECT Touched = TouchedBy(From, Index);
+    // A step too large to compare changes what it touches.
+    if (Plain && !Known && Area(Touched) > MaxComparedPixels)
+        Known = Touched;
+    return Plain && Known ? *Known : Touched;
+}
+
+RECT TGIFImage::StepState(TState& State, int From, int To, bool Measure)
+{
+    const RECT& E = FShared->Extent;
+    const RECT Touched = TouchedBy(From, To);
+    const int TX = Touched.left - E.left, TY = Touched.top - E.top;
+    const int TW = Touched.right - Touched.left, TH = Touched.bottom - Touched.top;
+    // What the touched part showed, to be compared with what it shows after the step.
+    std::unique_ptr<TSurface> Before, BeforeMask;
+    if (Measure && !IsEmpty(Touched) && Area(Touched) <= MaxComparedPixels) {
+        Before = std::make_unique<TSurface>(TW, TH, BLACKNESS);
+        BitBlt(Before->DC, 0, 0, TW, TH, State.Composite->DC, TX, TY, SRCCOPY);
+        if (State.Mask) {
+            BeforeMask = std::make_unique<TSurface>(TW, TH, BLACKNESS);
+            BitBlt(BeforeMask->DC, 0, 0, TW, TH, State.Mask->DC, TX, TY, SRCCOPY);
+        }
+    }
+    DisposeFrame(State, From);
+    ComposeFrame(State, To);
+    if (!Before)
+        return Touched;
+    BitBlt(Before->DC, 0, 0, TW, TH, State.Composite->DC, TX, TY, SRCINVERT);
+    RECT Changed = Before->Lit();
+    if (BeforeMask) {
+        BitBlt(BeforeMask->DC, 0, 0, TW, TH, State.Mask->DC, TX, TY, SRCINVERT);
+        Changed = Unite(Changed, BeforeMask->Lit());
+    }
+    return IsEmpty(Changed) ? RECT{} : Moved(Changed, Touched.left, Touched.top);
+}
+
+void TGIFImage::ComposeFrame(TState& State, int Index)
+{
+    if (Index < 1 || Index > FrameCount())
         return;
+    const RECT& E = FShared->Extent;
+    HDC Comp = State.Composite->DC;
+    HDC CompMask = State.Mask ? State.Mask->DC : nullptr;
     TGIFFrame* F = Frame(Index);
     if (Index == 1) {
         // Each cycle starts from an empty picture, as the first one did.
-        PatBlt(FComposite->DC, 0, 0, FWidth, FHeight, BLACKNESS);
-        if (FCompositeMask)
-            PatBlt(FCompositeMask->DC, 0, 0, FWidth, FHeight, WHITENESS);
-        if (F->Disposal <= 1)
-            FBackgroundNeeded = true;
+        PatBlt(Comp, 0, 0, State.Composite->Width, State.Composite->Height, BLACKNESS);
+        if (CompMask)
+            PatBlt(CompMask, 0, 0, State.Mask->Width, State.Mask->Height, WHITENESS);
     }
     if (!F->Image)
         return;
-    const int X = F->Left, Y = F->Top, W = F->Width, H = F->Height;
+    const int X = F->Left - E.left, Y = F->Top - E.top, W = F->Width, H = F->Height;
     if (F->Disposal == 3) {
-        if (!F->PreviousImage)
-            F->PreviousImage = BitmapOf(CreateCompatibleBitmap(nullptr, W, H));
-        BitBlt(DCOf(F->PreviousImage.get()), 0, 0, W, H, FComposite->DC, X, Y, SRCCOPY);
-        if (FCompositeMask) {
-            if (!F->PreviousMask)
-                F->PreviousMask = BitmapOf(CreateBitmap(W, H, 1, 1, nullptr));
-            HDC MaskDC = DCOf(F->PreviousMask.get());
-            BitBlt(MaskDC, 0, 0, W, H, FCompositeMask->DC, X, Y, SRCCOPY);
+        if (!State.UnderImage || State.UnderImage->Width() != W || State.UnderImage->Height() != H) {
+            State.UnderImage = BitmapOf(CreateCompatibleBitmap(nullptr, W, H));
+            State.UnderMask = CompMask ? BitmapOf(CreateBitmap(W, H, 1, 1, nullptr)) : nullptr;
+            State.UnderBytes.Set((CompMask ? 2 : 1) * BytesOf(W, H));
         }
+        BitBlt(DCOf(State.UnderImage.get()), 0, 0, W, H, Comp, X, Y, SRCCOPY);
+        if (CompMask)
+            BitBlt(DCOf(State.UnderMask.get()), 0, 0, W, H, CompMask, X, Y, SRCCOPY);
+        State.UnderFrame = Index;
     }
     if (F->IsTransparent && F->Mask) {
         HDC FrameMask = DCOf(F->Mask.get());
-        BitBlt(FCompositeMask->DC, X, Y, W, H, FrameMask, 0, 0, SRCAND);
-        BitBlt(FComposite->DC, X, Y, W, H, FrameMask, 0, 0, SRCAND);
-        BitBlt(FComposite->DC, X, Y, W, H, DCOf(F->Image.get()), 0, 0, SRCINVERT);
+        BitBlt(CompMask, X, Y, W, H, FrameMask, 0, 0, SRCAND);
+        BitBlt(Comp, X, Y, W, H, FrameMask, 0, 0, SRCAND);
+        BitBlt(Comp, X, Y, W, H, DCOf(F->Image.get()), 0, 0, SRCINVERT);
     } else {
-        if (FCompositeMask)
-            PatBlt(FCompositeMask->DC, X, Y, W, H, BLACKNESS);
-        BitBlt(FComposite->DC, X, Y, W, H, DCOf(F->Image.get()), 0, 0, SRCCOPY);
+        if (CompMask)
+            PatBlt(CompMask, X, Y, W, H, BLACKNESS);
+        BitBlt(Comp, X, Y, W, H, DCOf(F->Image.get()), 0, 0, SRCCOPY);
     }
 }
 
-void TGIFImage::DisposeFrame(int Index)
+void TGIFImage::DisposeFrame(TState& State, int Index)
 {
-    if (HeaderOnly || !FComposite || Index < 1 || Index > FrameCount())
+    if (Index < 1 || Index > FrameCount())
         return;
     TGIFFrame* F = Frame(Index);
     if (!F->Image)
         return;
-    const int X = F->Left, Y = F->Top, W = F->Width, H = F->Height;
+    const RECT& E = FShared->Extent;
+    const int X = F->Left - E.left, Y = F->Top - E.top, W = F->Width, H = F->Height;
+    HDC CompMask = State.Mask ? State.Mask->DC : nullptr;
     if (F->Disposal == 2) {
-        if (FCompositeMask)
-            PatBlt(FCompositeMask->DC, X, Y, W, H, WHITENESS);
-        PatBlt(FComposite->DC, X, Y, W, H, BLACKNESS);
-    } else if (F->Disposal == 3 && F->PreviousImage) {
-        if (FCompositeMask && F->PreviousMask)
-            BitBlt(FCompositeMask->DC, X, Y, W, H, DCOf(F->PreviousMask.get()), 0, 0, SRCCOPY);
-        BitBlt(FComposite->DC, X, Y, W, H, DCOf(F->PreviousImage.get()), 0, 0, SRCCOPY);
+        if (CompMask)
+            PatBlt(CompMask, X, Y, W, H, WHITENESS);
+        PatBlt(State.Composite->DC, X, Y, W, H, BLACKNESS);
+    } else if (F->Disposal == 3 && State.UnderFrame == Index) {
+        if (CompMask && State.UnderMask)
+            BitBlt(CompMask, X, Y, W, H, DCOf(State.UnderMask.get()), 0, 0, SRCCOPY);
+        BitBlt(State.Composite->DC, X, Y, W, H, DCOf(State.UnderImage.get()), 0, 0, SRCCOPY);
     }
 }
 
+void TGIFImage::ReleaseSurfaces()
+{
+    FWork.reset();
+    if (FCanonical)
+        FState.reset();
+}
+
 // ---- Drawing ----------------------------------------------------------------------------------
+
+namespace {
+
+// Where the picture can be seen: on the view's paint panel its whole client area, so that what
+// is kept for a picture outlasts paints of parts of the view; elsewhere what the canvas shows.
+RECT SeenPart(HDC DC, TSectionList* Document)
+{
+    RECT Clip{};
+    GetClipBox(DC, &Clip);
+    if (Document && !Document->Printing)
+        if (auto* Panel = dynamic_cast<TWinControl*>(Document->PPanel); Panel && Panel->HandleAllocated())
+            return Unite(Clip, RECT{0, 0, Panel->ClientWidth(), Panel->ClientHeight()});
+    return Clip;
+}
+
+} // namespace
 
 void TGIFImage::Draw(TCanvas* Canvas, TSectionList* Document, TCell* Cell, int X, int Y, int W, int H)
 {
     FLastRect = RECT{X, Y, X + W, Y + H};
     HDC DC = Canvas->Handle();
     SetStretchBltMode(DC, COLORONCOLOR);
-    if (!FVisible || FEmpty || HeaderOnly || FFrames.empty() || !FComposite || W <= 0 || H <= 0)
+    // A block paints all its lines, also those far out of view: a picture that cannot be seen
+    // is neither drawn nor stepped.
+    const RECT Seen = SeenPart(DC, Document);
+    if (IsEmpty(Meet(FLastRect, Seen))) {
+        Shown = false;
         return;
+    }
+    if (!FVisible || FEmpty || HeaderOnly || FrameCount() == 0 || FWidth <= 0 || FHeight <= 0 || W <= 0 ||
+        H <= 0)
+        return;
+    TState* State = Surfaces();
+    const RECT& E = FShared->Extent;
+    // Only the pixels that show the frames need the composite.
+    const RECT FramesAt = State ? DestOf(E, FWidth, FHeight, X, Y, W, H) : RECT{};
+    auto Stretch = [&](HDC Target, HDC Source, DWORD Rop) {
+        StretchBlt(Target, X, Y, W, H, Source, -E.left, -E.top, FWidth, FHeight, Rop);
+    };
     TGIFFrame* First = Frame(1);
-    HDC Comp = FComposite->DC;
-    if (!First->IsTransparent || !FCompositeMask) {
-        StretchBlt(DC, X, Y, W, H, Comp, 0, 0, FWidth, FHeight, SRCCOPY);
+    if (!First->IsTransparent || !FTransparent) {
+        if (State) {
+            TClipScope Keep(DC);
+            IntersectClipRect(DC, FramesAt.left, FramesAt.top, FramesAt.right, FramesAt.bottom);
+            Stretch(DC, State->Composite->DC, SRCCOPY);
+        }
+        // Beside the frames the picture is black, as an empty composite is.
+        TClipScope Keep(DC);
+        if (State)
+            ExcludeClipRect(DC, FramesAt.left, FramesAt.top, FramesAt.right, FramesAt.bottom);
+        PatBlt(DC, X, Y, W, H, BLACKNESS);
         return;
     }
-    HDC Mask = FCompositeMask->DC;
     if (First->Disposal <= 1) {
-        // The background under the image is kept in the work bitmap and rebuilt at the start of
-        // each cycle; a bitmap of another size is made anew.
-        if (!FWork || FWork->Width != W || FWork->Height != H) {
-            FWork.reset();
-            FWork = std::make_unique<TSurface>(W, H, WHITENESS);
-            FBackgroundNeeded = true;
-        }
-        if (FBackgroundNeeded) {
-            PaintBackground(Document, Cell, X, Y, W, H);
-            FBackgroundNeeded = false;
-        }
-        HDC Work = FWork->DC;
-        SetStretchBltMode(Work, COLORONCOLOR);
-        StretchBlt(Work, 0, 0, W, H, Comp, 0, 0, FWidth, FHeight, SRCINVERT);
-        StretchBlt(Work, 0, 0, W, H, Mask, 0, 0, FWidth, FHeight, SRCAND);
-        StretchBlt(Work, 0, 0, W, H, Comp, 0, 0, FWidth, FHeight, SRCPAINT);
-        BitBlt(DC, X, Y, W, H, Work, 0, 0, SRCCOPY);
-    } else {
-        StretchBlt(DC, X, Y, W, H, Comp, 0, 0, FWidth, FHeight, SRCINVERT);
-        StretchBlt(DC, X, Y, W, H, Mask, 0, 0, FWidth, FHeight, SRCAND);
-        StretchBlt(DC, X, Y, W, H, Comp, 0, 0, FWidth, FHeight, SRCPAINT);
+        DrawOverBackground(DC, FramesAt, Seen, Document, Cell, X, Y, W, H);
+        return;
     }
+    if (!State)
+        return;
+    TClipScope Keep(DC);
+    IntersectClipRect(DC, FramesAt.left, FramesAt.top, FramesAt.right, FramesAt.bottom);
+    Stretch(DC, State->Composite->DC, SRCINVERT);
+    Stretch(DC, State->Mask->DC, SRCAND);
+    Stretch(DC, State->Composite->DC, SRCPAINT);
 }
 
-void TGIFImage::PaintBackground(TSectionList* Document, TCell* Cell, int X, int Y, int W, int H)
+void TGIFImage::DrawOverBackground(HDC DC, const RECT& FramesAt, const RECT& Seen, TSectionList* Document,
+                                   TCell* Cell, int X, int Y, int W, int H)
 {
+    const RECT Picture{X, Y, X + W, Y + H};
+    if (!SameRect(FramesAt, Picture)) {
+        // Beside the frames the background shows.
+        TClipScope Keep(DC);
+        IntersectClipRect(DC, X, Y, X + W, Y + H);
+        if (!IsEmpty(FramesAt))
+            ExcludeClipRect(DC, FramesAt.left, FramesAt.top, FramesAt.right, FramesAt.bottom);
+        PaintBackground(DC, Picture, 0, 0, Document, Cell);
+    }
+    const RECT Part = Meet(FramesAt, Seen);
+    if (!FState || IsEmpty(Part))
+        return;
+    // The background is kept under the part that shows the frames and can be seen, and rebuilt
+    // at the start of each cycle; another part means a new one. Its coordinates are the picture's.
+    const RECT Rel = Moved(Part, -X, -Y);
+    if (!FWork || !SameRect(FWorkRect, Rel)) {
+        FWork.reset();
+        FWork = std::make_unique<TSurface>(Rel.right - Rel.left, Rel.bottom - Rel.top, WHITENESS);
+        SetWindowOrgEx(FWork->DC, Rel.left, Rel.top, nullptr);
+        FWorkRect = Rel;
+        FBackgroundNeeded = true;
+    }
     HDC Work = FWork->DC;
+    RECT Apply = Rel;
+    if (FBackgroundNeeded) {
+        PaintBackground(Work, Rel, X, Y, Document, Cell);
+        FBackgroundNeeded = false;
+        FCycleChange = RECT{};
+    } else if (!FApplyAll) {
+        // Each step asked for the parts it changed to be painted: elsewhere the kept picture
+        // shows the frames as they are.
+        RECT Clip{};
+        GetClipBox(DC, &Clip);
+        Apply = Meet(Rel, Moved(Clip, -X, -Y));
+    }
+    FApplyAll = false;
+    if (!IsEmpty(Apply)) {
+        TClipScope Keep(Work);
+        IntersectClipRect(Work, Apply.left, Apply.top, Apply.right, Apply.bottom);
+        SetStretchBltMode(Work, COLORONCOLOR);
+        const RECT& E = FShared->Extent;
+        StretchBlt(Work, 0, 0, W, H, FState->Composite->DC, -E.left, -E.top, FWidth, FHeight, SRCINVERT);
+        StretchBlt(Work, 0, 0, W, H, FState->Mask->DC, -E.left, -E.top, FWidth, FHeight, SRCAND);
+        StretchBlt(Work, 0, 0, W, H, FState->Composite->DC, -E.left, -E.top, FWidth, FHeight, SRCPAINT);
+    }
+    BitBlt(DC, Part.left, Part.top, Part.right - Part.left, Part.bottom - Part.top, Work, Rel.left, Rel.top,
+           SRCCOPY);
+}
+
+void TGIFImage::PaintBackground(HDC Target, const RECT& Area, int OrgX, int OrgY, TSectionList* Document,
+                                TCell* Cell)
+{
     HPALETTE Palette = SharedPalette;
     HPALETTE OldPalette = nullptr;
     if (Palette) {
-        OldPalette = SelectPalette(Work, Palette, FALSE);
-        RealizePalette(Work);
+        OldPalette = SelectPalette(Target, Palette, FALSE);
+        RealizePalette(Target);
     }
     TBitmap* Tile = Document ? Document->BackgroundBitmap : nullptr;
     const bool CellColour = Cell && Cell != Document && Cell->BkGnd;
@@ -779,22 +1254,22 @@ void TGIFImage::PaintBackground(TSectionList* Document, TCell* Cell, int X, int 
         const TColor Colour = CellColour ? Cell->BkColor : Document ? Document->Background : clWhite;
         const COLORREF Ref = ColorToColorRef(Colour);
         HBRUSH Brush = CreateSolidBrush(PALETTERGB(GetRValue(Ref), GetGValue(Ref), GetBValue(Ref)));
-        const RECT R{0, 0, W, H};
-        FillRect(Work, &R, Brush);
+        FillRect(Target, &Area, Brush);
         DeleteObject(Brush);
     } else {
-        // Tiles line up with the document's own tiling, also above and left of the origin.
+        // Target's point (x, y) is the canvas point (x + OrgX, y + OrgY). Tiles line up with the
+        // document's own tiling, also above and left of the origin.
         const int TW = Tile->Width(), TH = Tile->Height();
-        const int DocY = Y + Document->YOff;
-        const int X0 = FloorDiv(X, TW) * TW - X;
-        const int Y0 = FloorDiv(DocY, TH) * TH - DocY;
+        const int DocY = OrgY + Document->YOff;
+        const int X0 = FloorDiv(Area.left + OrgX, TW) * TW - OrgX;
+        const int Y0 = FloorDiv(Area.top + DocY, TH) * TH - DocY;
         HDC TileDC = DCOf(Tile);
-        for (int TY = Y0; TY < H; TY += TH)
-            for (int TX = X0; TX < W; TX += TW)
-                BitBlt(Work, TX, TY, TW, TH, TileDC, 0, 0, SRCCOPY);
+        for (int TY = Y0; TY < Area.bottom; TY += TH)
+            for (int TX = X0; TX < Area.right; TX += TW)
+                BitBlt(Target, TX, TY, TW, TH, TileDC, 0, 0, SRCCOPY);
     }
     if (Palette)
-        SelectPalette(Work, OldPalette, FALSE);
+        SelectPalette(Target, OldPalette, FALSE);
 }
 
 // ---- Animation ------------------------------------------------------------------------------
@@ -803,6 +1278,12 @@ DWORD TGIFImage::DelayOf(int Index) const
 {
     const int Percent = Speed > 0 ? Speed : 100;
     return DWORD(std::max(1, MulDiv(Frame(Index)->Delay, 100, Percent)));
+}
+
+DWORD TGIFImage::DueIn() const
+{
+    const DWORD Passed = timeGetTime() - FLastStepTime;
+    return Passed >= FCurrentDelay ? 0 : FCurrentDelay - Passed;
 }
 
 void TGIFImage::SetAnimate(bool Value)
@@ -817,9 +1298,7 @@ void TGIFImage::SetAnimate(bool Value)
             FLastStepTime = timeGetTime();
         }
     } else if (FCurrentFrame >= 2) {
-        DisposeFrame(FCurrentFrame);
-        FCurrentFrame = 1;
-        ComposeFrame(1);
+        ShowFrame(1);
     }
 }
 
@@ -832,9 +1311,7 @@ void TGIFImage::SetCurrentFrame(int Index)
         Index = std::max(Count, 1);
     if (Index == FCurrentFrame)
         return;
-    DisposeFrame(FCurrentFrame);
-    FCurrentFrame = Index;
-    ComposeFrame(Index);
+    ShowFrame(Index);
 }
 
 void TGIFImage::AnimationStep(HWND Window)
@@ -854,17 +1331,35 @@ void TGIFImage::AnimationStep(HWND Window)
         }
         ++FLoopsDone;
     }
-    DisposeFrame(FCurrentFrame);
-    FCurrentFrame = FCurrentFrame == Count ? 1 : FCurrentFrame + 1;
-    ComposeFrame(FCurrentFrame);
-    if (Window)
-        InvalidateRect(Window, &FLastRect, TRUE);
+    const bool ApplyAll = FApplyAll;
+    const int Next = FCurrentFrame == Count ? 1 : FCurrentFrame + 1;
+    RECT Change = ShowFrame(Next);
+    const std::optional<RECT>& Known = FShared->Changes[std::size_t(Next)];
+    if (Window && !Known) {
+        // The first time through, the step is made at once to find what it changes.
+        Surfaces();
+        if (Known)
+            Change = *Known;
+    }
+    FCycleChange = Unite(FCycleChange, Change);
+    if (Window) {
+        // Only what changes is painted again, nothing when the frame leaves the picture as it
+        // was. A background rebuilt for the next cycle changes what the frames of this cycle
+        // covered.
+        const int W = FLastRect.right - FLastRect.left, H = FLastRect.bottom - FLastRect.top;
+        const RECT Dirty = DestOf(FWork && FBackgroundNeeded ? FCycleChange : Change, FWidth, FHeight,
+                                  FLastRect.left, FLastRect.top, W, H);
+        if (!IsEmpty(Dirty))
+            InvalidateRect(Window, &Dirty, TRUE);
+        // The paints asked for bring what this step changed to the screen.
+        FApplyAll = ApplyAll;
+    }
     FCurrentDelay = DelayOf(FCurrentFrame);
 }
 
 TBitmap* TGIFImage::GetBitmap()
 {
-    if (FEmpty || HeaderOnly || FFrames.empty() || !Frame(1)->Image)
+    if (FEmpty || HeaderOnly || FrameCount() == 0 || !Frame(1)->Image)
         return nullptr;
     if (!FBitmap)
         FBitmap = CopyOf(Frame(1)->Image.get());
@@ -873,7 +1368,7 @@ TBitmap* TGIFImage::GetBitmap()
 
 TBitmap* TGIFImage::GetMask()
 {
-    if (FEmpty || HeaderOnly || !FTransparent || FFrames.empty() || !Frame(1)->Mask)
+    if (FEmpty || HeaderOnly || !FTransparent || FrameCount() == 0 || !Frame(1)->Mask)
         return nullptr;
     if (!FMask)
         FMask = CopyOf(Frame(1)->Mask.get());
@@ -898,7 +1393,14 @@ std::unique_ptr<TGIFImage> LoadAnimated(const std::function<void(TMemoryStream*)
         }
     };
     Image->HeaderOnly = true;
-    if (!Read() || !Image->IsAnimated())
+    if (!Read()) {
+        // An animation too large is a broken picture; the image library would make a bitmap of
+        // the whole screen for it.
+        if (Image->ScreenTooLarge() && Image->IsAnimated())
+            NotAnimated = false;
+        return nullptr;
+    }
+    if (!Image->IsAnimated())
         return nullptr;
     Image->SetAnimate(false);
     Image->SetVisible(false);

@@ -1066,6 +1066,9 @@ void TSectionList::Clear()
     // Blocks first: they may look at nothing of the document while they go, but the form
     // controls they list are freed with the forms.
     AllFormControls.Clear();
+    // The image cache keeps the animations it holds, without the pictures made to draw them.
+    for (int I = 0; I < GIFList.Count(); ++I)
+        GIFList.Image(I)->ReleaseSurfaces();
     GIFList.Clear();
     SelB = SelE = 0;
     MapList.Clear();
@@ -1156,6 +1159,7 @@ int TSectionList::DoLogic(TCanvas* Canvas, int Y, int& Curs, int& MaxWidth, int 
         Gif->SetAnimate(false);
         Gif->SetAnimate(true);
     }
+    TimerInterval = 50;
     SetTimerEnabled(GIFList.Count() > 0);
     return Result;
 }
@@ -1190,8 +1194,39 @@ int TSectionList::Draw(TCanvas* Canvas, const TRect& ARect, int Y, int X, int AW
         }
         YOffChange = false;
     }
-    SetTimerEnabled(GIFList.Count() > 0);
+    // Animations out of view keep no pictures for drawing; they make them again when they show.
+    if (!Printing)
+        for (int I = 0; I < GIFList.Count(); ++I)
+            if (!GIFList.Image(I)->Shown)
+                GIFList.Image(I)->ReleaseSurfaces();
+    ArmTimer();
     return Result;
+}
+
+void TSectionList::ArmTimer()
+{
+    // The timer ticks on the 50 ms beat when the next frame in view is due, and not at all while
+    // nothing in view moves.
+    constexpr int Beat = 50;
+    bool Moving = false;
+    DWORD Due = 0;
+    for (int I = 0; I < GIFList.Count(); ++I) {
+        const TGIFImage* Gif = GIFList.Image(I);
+        if (Gif->Shown && Gif->Animate() && Gif->IsAnimated()) {
+            Due = Moving ? std::min(Due, Gif->DueIn()) : Gif->DueIn();
+            Moving = true;
+        }
+    }
+    if (!Moving) {
+        SetTimerEnabled(false);
+        return;
+    }
+    const int Interval = int(std::max<DWORD>(1, (Due + Beat - 1) / Beat)) * Beat;
+    if (TimerEnabled() && Interval == TimerInterval)
+        return;
+    SetTimerEnabled(false);
+    TimerInterval = Interval;
+    SetTimerEnabled(true);
 }
 
 void TSectionList::AnimateGifs()
@@ -1203,7 +1238,7 @@ void TSectionList::AnimateGifs()
         if (Gif->Shown)
             Gif->AnimationStep(Window);
     }
-    TimerInterval = 50;
+    ArmTimer();
 }
 
 namespace {

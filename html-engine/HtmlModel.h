@@ -404,6 +404,9 @@ public:
     int Draw(TCanvas* Canvas, const TRect& ARect, int Y, int X, int AWidth);
     // The animation timer's tick: the images the last paint showed step on the paint panel.
     void AnimateGifs();
+    // Sets the animation timer for the next step of the animations the last paint showed, or
+    // stops it when none of them runs.
+    void ArmTimer();
     int GetSelLength();
     // The selected text as a copy gives it: lines end in CR LF, images and controls left out.
     std::string GetSelText();

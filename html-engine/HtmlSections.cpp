@@ -780,6 +780,16 @@ void TSection::DrawBullet(TCanvas* Canvas, int Bx, int Y, const LineRec* L)
     Pen->SetColor(FontColor);
 }
 
+namespace {
+
+// The box of W x H at (X, Y) and R have a pixel in common.
+bool Overlaps(const TRect& R, int X, int Y, int W, int H)
+{
+    return std::int64_t(X) + W > R.left && X < R.right && std::int64_t(Y) + H > R.top && Y < R.bottom;
+}
+
+} // namespace
+
 int TSection::Draw(TCanvas* Canvas, const TRect& ARect, int Y, int X, IndentManager* IMgr)
 {
     const int Result = SatAdd(Y, SectionHeight);
@@ -833,7 +843,14 @@ int TSection::Draw(TCanvas* Canvas, const TRect& ARect, int Y, int X, IndentMana
                     const int CtlTop = YY - Ctl->Height() - YOff - (Ctl->BaseLine() ? L->Descent : 0);
                     if (ParentSectionList && ParentSectionList->Printing) {
                         Ctl->PaintOnCanvas(Canvas, XX, CtlTop);
-                    } else if (TWinControl* Window = Ctl->Control) {
+                    } else if (TWinControl* Window = Ctl->Control;
+                               Window && !Overlaps(ARect, XX, CtlTop, Ctl->Width(), Ctl->Height())) {
+                        // A block paints all its lines, also those far out of view: a control
+                        // there is hidden, and a hidden window keeps no picture of itself, so
+                        // however many controls a page holds, only those in view cost memory.
+                        if (Window->Visible())
+                            Window->Hide();
+                    } else if (Window) {
                         Ctl->ShowIt = true;
                         Window->SetBounds(XX, CtlTop, Window->Width(), Window->Height());
                         // A radio button's corners show what is behind it.

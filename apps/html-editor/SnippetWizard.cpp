@@ -30,16 +30,24 @@ std::string TSnippetWizard::ToDoHeading(TDateTime When) const
     return "On " + DateToStr(When) + " at " + TimeToStr(When) + " - " + Caption();
 }
 
+// The entry goes in as one block of whole lines, each ended by its line break. A last line the
+// user typed without Return is ended first: added line by line, the first line would only end it
+// and an empty line added there would vanish.
 void TSnippetWizard::AddToToDo()
 {
     if (Form1 && Form1->todo) {
-        TStrings* ToDo = Form1->todo->Lines();
-        for (int I = 0; I < FLead; ++I)
-            ToDo->Add("");
-        ToDo->Add(ToDoHeading(WizardNow()));
-        ToDo->Add(std::string(static_cast<std::size_t>(FRule), '='));
+        std::vector<std::string> Lines(static_cast<std::size_t>(FLead), "");
+        Lines.push_back(ToDoHeading(WizardNow()));
+        Lines.push_back(std::string(static_cast<std::size_t>(FRule), '='));
         for (const std::string& Line : ToDoLines())
-            ToDo->Add(Line);
+            Lines.push_back(Line);
+        TColorMemo* ToDo = Form1->todo;
+        const std::string Text = ToDo->Text();
+        std::string Entry = !Text.empty() && Text.back() != '\n' ? "\r\n" : "";
+        for (const std::string& Line : Lines)
+            Entry += Line + "\r\n";
+        ToDo->SetSelStart(static_cast<int>(Text.size()));
+        ToDo->SetSelText(Entry);
     }
     Close();
 }

@@ -57,6 +57,12 @@ std::string StatusFileName(const std::string& FileName)
     return ExtractFileName(FileName);
 }
 
+void TForm1::Loaded()
+{
+    TForm::Loaded();
+    static_cast<TMemoStrings*>(main->Lines())->WholeLines = true;
+}
+
 // ---- Activation and close -------------------------------------------------------------------
 
 // The settings are read afresh at every activation, so what the options window saved shows as
@@ -79,48 +85,78 @@ void TForm1::FormActivate(TObject*)
     todo->Font()->SetColor(Colour("ToDoColour", ToDoColour));
 }
 
+// However the window is closed (and when the desktop's logout asks), a changed document is asked
+// about first; a cancel, or a save that did not happen, keeps the program running.
+void TForm1::FormCloseQuery(TObject*, bool& CanClose)
+{
+    CanClose = QuerySaveChanges();
+}
+
 // The logo splash stays until its timer, running since start-up, next ticks.
 void TForm1::FormClose(TObject*, TCloseAction&)
 {
     Form14->ShowModal();
 }
 
+bool TForm1::QuerySaveChanges()
+{
+    if (!main->Modified())
+        return true;
+    const int Answer =
+        Application->MessageBox("Your file has been modified. Do you wish to save the changes made?",
+                                "Save Changes to File?", MB_YESNOCANCEL | MB_ICONQUESTION);
+    if (Answer == IDCANCEL)
+        return false;
+    return Answer != IDYES || SaveFile();
+}
+
 // ---- Files ----------------------------------------------------------------------------------
+
+void TForm1::LoadDocument(const std::string& FileName)
+{
+    main->Lines()->LoadFromFile(FileName);
+    main->SetModified(false);
+}
 
 void TForm1::OpenFile()
 {
-    if (!OpenDialog1->Execute())
+    if (!QuerySaveChanges() || !OpenDialog1->Execute())
         return;
-    main->Lines()->LoadFromFile(OpenDialog1->FileName);
+    LoadDocument(OpenDialog1->FileName);
     StatusBar1->SetSimpleText(StatusFileName(OpenDialog1->FileName));
 }
 
-// The save dialog's name is cleared after each save, so every Save asks again; the name of the
-// last open is not used (the open dialog is another one).
-void TForm1::SaveFile()
+// The save dialog's name is cleared by each save, so every Save asks again (also after a save
+// that failed, so a Save answering the question about a changed document never retries a
+// file it cannot write); the name of the last open is not used (the open dialog is another one).
+bool TForm1::SaveFile()
 {
     if (SaveDialog1->FileName.empty())
         SaveDialog1->Execute();
-    if (SaveDialog1->FileName.empty())
-        return;
-    main->Lines()->SaveToFile(SaveDialog1->FileName);
-    StatusBar1->SetSimpleText("File " + StatusFileName(SaveDialog1->FileName) + " open.");
-    SaveDialog1->FileName.clear();
+    return SaveToChosenFile();
 }
 
-void TForm1::SaveFileAs()
+bool TForm1::SaveFileAs()
 {
     SaveDialog1->Execute();
-    if (SaveDialog1->FileName.empty())
-        return;
-    main->Lines()->SaveToFile(SaveDialog1->FileName);
-    StatusBar1->SetSimpleText("File " + StatusFileName(SaveDialog1->FileName) + " open.");
+    return SaveToChosenFile();
+}
+
+bool TForm1::SaveToChosenFile()
+{
+    const std::string FileName = SaveDialog1->FileName;
+    if (FileName.empty())
+        return false;
     SaveDialog1->FileName.clear();
+    main->Lines()->SaveToFile(FileName);
+    main->SetModified(false);
+    StatusBar1->SetSimpleText("File " + StatusFileName(FileName) + " open.");
+    return true;
 }
 
 void TForm1::TestFile()
 {
-    main->Lines()->SaveToFile(TestFileName);
+    main->Lines()->SaveToScratchFile(TestFileName);
     ShellExecute(Handle(), "open", TestFileName, nullptr, nullptr, SW_SHOWNORMAL);
 }
 
@@ -154,60 +190,8 @@ void TForm1::OpenWebAddress(const char* Address)
     ShellExecute(Handle(), "open", Address, nullptr, nullptr, SW_SHOWNORMAL);
 }
 
-// ---- Toolbar --------------------------------------------------------------------------------
+// ---- The to-do pane's buttons, beside its label ----------------------------------------------
 
-void TForm1::SpeedButton1Click(TObject*)
-{
-    Form8->ShowModal();
-}
-void TForm1::SpeedButton2Click(TObject*)
-{
-    OpenFile();
-}
-void TForm1::SpeedButton3Click(TObject*)
-{
-    SaveFile();
-}
-void TForm1::SpeedButton4Click(TObject*)
-{
-    SaveFileAs();
-}
-void TForm1::SpeedButton5Click(TObject*)
-{
-    main->CutToClipboard();
-}
-void TForm1::SpeedButton6Click(TObject*)
-{
-    main->CopyToClipboard();
-}
-void TForm1::SpeedButton7Click(TObject*)
-{
-    main->PasteFromClipboard();
-}
-void TForm1::SpeedButton8Click(TObject*)
-{
-    Form3->ShowModal();
-}
-void TForm1::SpeedButton9Click(TObject*)
-{
-    PrintFile();
-}
-void TForm1::SpeedButton10Click(TObject*)
-{
-    TestFile();
-}
-void TForm1::SpeedButton11Click(TObject*)
-{
-    Form17->ShowModal();
-}
-void TForm1::SpeedButton12Click(TObject*)
-{
-    Form5->ShowModal();
-}
-void TForm1::SpeedButton13Click(TObject*)
-{
-    jsref->Show();
-}
 void TForm1::AdSpeedButton6Click(TObject*)
 {
     todo->CopyToClipboard();
@@ -219,6 +203,10 @@ void TForm1::AdSpeedButton7Click(TObject*)
 
 // ---- Menus ----------------------------------------------------------------------------------
 
+void TForm1::Open1Click(TObject*)
+{
+    OpenFile();
+}
 void TForm1::Save1Click(TObject*)
 {
     SaveFile();
@@ -343,10 +331,18 @@ void TForm1::ClearAll1Click(TObject*)
     todo->Lines()->Clear();
 }
 
-// The tray's Close ends the program at once: the main window is not closed, so no splash.
+// The tray's Close ends the program at once: the main window is not closed, so no splash. A
+// changed document is asked about all the same.
 void TForm1::Close1Click(TObject*)
 {
-    Application->Terminate();
+    if (QuerySaveChanges())
+        Application->Terminate();
+}
+
+// Exit is closing the window: the question about a changed document, the splash, the end.
+void TForm1::Exit1Click(TObject*)
+{
+    Close();
 }
 
 // ---- Windows shown modally ------------------------------------------------------------------
@@ -382,10 +378,6 @@ void TForm1::LinkAlert1Click(TObject*)
 void TForm1::NewLocation1Click(TObject*)
 {
     Form18->ShowModal();
-}
-void TForm1::Alert1Click(TObject*)
-{
-    Form15->ShowModal();
 }
 void TForm1::BackForward1Click(TObject*)
 {
@@ -483,106 +475,6 @@ void TForm1::About1Click(TObject*)
 {
     about->ShowModal();
 }
-void TForm1::About2Click(TObject*)
-{
-    about->ShowModal();
-}
-void TForm1::AfterPagehasloaded2Click(TObject*)
-{
-    Form19->ShowModal();
-}
-void TForm1::ButtonClick2Click(TObject*)
-{
-    Form15->ShowModal();
-}
-void TForm1::GoBackinHistory2Click(TObject*)
-{
-    Form12->ShowModal();
-}
-void TForm1::LinkAlert2Click(TObject*)
-{
-    Form16->ShowModal();
-}
-void TForm1::NewLocation2Click(TObject*)
-{
-    Form18->ShowModal();
-}
-void TForm1::Alert2Click(TObject*)
-{
-    Form15->ShowModal();
-}
-void TForm1::BackForward2Click(TObject*)
-{
-    Form25->ShowModal();
-}
-void TForm1::Link2Click(TObject*)
-{
-    Form24->ShowModal();
-}
-void TForm1::Reload2Click(TObject*)
-{
-    Form21->ShowModal();
-}
-void TForm1::ViewSource2Click(TObject*)
-{
-    Form26->ShowModal();
-}
-void TForm1::ClockandDate2Click(TObject*)
-{
-    Form35->ShowModal();
-}
-void TForm1::ClockinaBox2Click(TObject*)
-{
-    Form36->ShowModal();
-}
-void TForm1::DigitalClockStatusBar2Click(TObject*)
-{
-    Form37->ShowModal();
-}
-void TForm1::BreakoutofFrame2Click(TObject*)
-{
-    Form23->ShowModal();
-}
-void TForm1::BrowserDiscrimination2Click(TObject*)
-{
-    Form33->ShowModal();
-}
-void TForm1::FakeFormatofCDrive2Click(TObject*)
-{
-    Form38->ShowModal();
-}
-void TForm1::LinkStatusDescription2Click(TObject*)
-{
-    Form30->ShowModal();
-}
-void TForm1::PageReferral2Click(TObject*)
-{
-    Form28->ShowModal();
-}
-void TForm1::PageUpdated2Click(TObject*)
-{
-    Form29->ShowModal();
-}
-void TForm1::RainbowLettering2Click(TObject*)
-{
-    Form39->ShowModal();
-}
-void TForm1::SimplePassword2Click(TObject*)
-{
-    Form10->ShowModal();
-}
-void TForm1::TypeWriterStatusScroller2Click(TObject*)
-{
-    Form40->ShowModal();
-}
-void TForm1::RandomQuote2Click(TObject*)
-{
-    Form34->ShowModal();
-}
-void TForm1::RandomStatusBar2Click(TObject*)
-{
-    Form41->ShowModal();
-}
 
 TW_PUBLISH(TForm1, TForm)
 {
@@ -625,23 +517,12 @@ TW_PUBLISH(TForm1, TForm)
     Cls.Field("misc", &TForm1::misc);
     Cls.Field("random", &TForm1::random);
     Cls.Handler("FormActivate", &TForm1::FormActivate);
+    Cls.Handler("FormCloseQuery", &TForm1::FormCloseQuery);
     Cls.Handler("FormClose", &TForm1::FormClose);
-    Cls.Handler("SpeedButton1Click", &TForm1::SpeedButton1Click);
-    Cls.Handler("SpeedButton2Click", &TForm1::SpeedButton2Click);
-    Cls.Handler("SpeedButton3Click", &TForm1::SpeedButton3Click);
-    Cls.Handler("SpeedButton4Click", &TForm1::SpeedButton4Click);
-    Cls.Handler("SpeedButton5Click", &TForm1::SpeedButton5Click);
-    Cls.Handler("SpeedButton6Click", &TForm1::SpeedButton6Click);
-    Cls.Handler("SpeedButton7Click", &TForm1::SpeedButton7Click);
-    Cls.Handler("SpeedButton8Click", &TForm1::SpeedButton8Click);
-    Cls.Handler("SpeedButton9Click", &TForm1::SpeedButton9Click);
-    Cls.Handler("SpeedButton10Click", &TForm1::SpeedButton10Click);
-    Cls.Handler("SpeedButton11Click", &TForm1::SpeedButton11Click);
-    Cls.Handler("SpeedButton12Click", &TForm1::SpeedButton12Click);
-    Cls.Handler("SpeedButton13Click", &TForm1::SpeedButton13Click);
     Cls.Handler("AdSpeedButton6Click", &TForm1::AdSpeedButton6Click);
     Cls.Handler("AdSpeedButton7Click", &TForm1::AdSpeedButton7Click);
     Cls.Handler("New1Click", &TForm1::New1Click);
+    Cls.Handler("Open1Click", &TForm1::Open1Click);
     Cls.Handler("Save1Click", &TForm1::Save1Click);
     Cls.Handler("SaveAs1Click", &TForm1::SaveAs1Click);
     Cls.Handler("Print1Click", &TForm1::Print1Click);
@@ -659,7 +540,6 @@ TW_PUBLISH(TForm1, TForm)
     Cls.Handler("GoBackinHistory1Click", &TForm1::GoBackinHistory1Click);
     Cls.Handler("LinkAlert1Click", &TForm1::LinkAlert1Click);
     Cls.Handler("NewLocation1Click", &TForm1::NewLocation1Click);
-    Cls.Handler("Alert1Click", &TForm1::Alert1Click);
     Cls.Handler("BackForward1Click", &TForm1::BackForward1Click);
     Cls.Handler("Link1Click", &TForm1::Link1Click);
     Cls.Handler("Reload1Click", &TForm1::Reload1Click);
@@ -699,30 +579,47 @@ TW_PUBLISH(TForm1, TForm)
     Cls.Handler("Paste2Click", &TForm1::Paste2Click);
     Cls.Handler("SelectAll2Click", &TForm1::SelectAll2Click);
     Cls.Handler("ClearAll1Click", &TForm1::ClearAll1Click);
-    Cls.Handler("About2Click", &TForm1::About2Click);
     Cls.Handler("Close1Click", &TForm1::Close1Click);
-    Cls.Handler("AfterPagehasloaded2Click", &TForm1::AfterPagehasloaded2Click);
-    Cls.Handler("ButtonClick2Click", &TForm1::ButtonClick2Click);
-    Cls.Handler("GoBackinHistory2Click", &TForm1::GoBackinHistory2Click);
-    Cls.Handler("LinkAlert2Click", &TForm1::LinkAlert2Click);
-    Cls.Handler("NewLocation2Click", &TForm1::NewLocation2Click);
-    Cls.Handler("Alert2Click", &TForm1::Alert2Click);
-    Cls.Handler("BackForward2Click", &TForm1::BackForward2Click);
-    Cls.Handler("Link2Click", &TForm1::Link2Click);
-    Cls.Handler("Reload2Click", &TForm1::Reload2Click);
-    Cls.Handler("ViewSource2Click", &TForm1::ViewSource2Click);
-    Cls.Handler("ClockandDate2Click", &TForm1::ClockandDate2Click);
-    Cls.Handler("ClockinaBox2Click", &TForm1::ClockinaBox2Click);
-    Cls.Handler("DigitalClockStatusBar2Click", &TForm1::DigitalClockStatusBar2Click);
-    Cls.Handler("BreakoutofFrame2Click", &TForm1::BreakoutofFrame2Click);
-    Cls.Handler("BrowserDiscrimination2Click", &TForm1::BrowserDiscrimination2Click);
-    Cls.Handler("FakeFormatofCDrive2Click", &TForm1::FakeFormatofCDrive2Click);
-    Cls.Handler("LinkStatusDescription2Click", &TForm1::LinkStatusDescription2Click);
-    Cls.Handler("PageReferral2Click", &TForm1::PageReferral2Click);
-    Cls.Handler("PageUpdated2Click", &TForm1::PageUpdated2Click);
-    Cls.Handler("RainbowLettering2Click", &TForm1::RainbowLettering2Click);
-    Cls.Handler("SimplePassword2Click", &TForm1::SimplePassword2Click);
-    Cls.Handler("TypeWriterStatusScroller2Click", &TForm1::TypeWriterStatusScroller2Click);
-    Cls.Handler("RandomQuote2Click", &TForm1::RandomQuote2Click);
-    Cls.Handler("RandomStatusBar2Click", &TForm1::RandomStatusBar2Click);
+    Cls.Handler("Exit1Click", &TForm1::Exit1Click);
+    // The toolbar's buttons, the gallery's drop-down menus and Buttons > Alert... (the wizard of
+    // Alerts > Button Click...) repeat main menu items: their names bind those items' handlers.
+    Cls.Handler("SpeedButton1Click", &TForm1::New1Click);
+    Cls.Handler("SpeedButton2Click", &TForm1::Open1Click);
+    Cls.Handler("SpeedButton3Click", &TForm1::Save1Click);
+    Cls.Handler("SpeedButton4Click", &TForm1::SaveAs1Click);
+    Cls.Handler("SpeedButton5Click", &TForm1::Cut1Click);
+    Cls.Handler("SpeedButton6Click", &TForm1::Copy1Click);
+    Cls.Handler("SpeedButton7Click", &TForm1::Paste1Click);
+    Cls.Handler("SpeedButton8Click", &TForm1::Find1Click);
+    Cls.Handler("SpeedButton9Click", &TForm1::Print1Click);
+    Cls.Handler("SpeedButton10Click", &TForm1::Test1Click);
+    Cls.Handler("SpeedButton11Click", &TForm1::Scribe1Click);
+    Cls.Handler("SpeedButton12Click", &TForm1::ColourPicker1Click);
+    Cls.Handler("SpeedButton13Click", &TForm1::Reference1Click);
+    Cls.Handler("Alert1Click", &TForm1::ButtonClick1Click);
+    Cls.Handler("About2Click", &TForm1::About1Click);
+    Cls.Handler("AfterPagehasloaded2Click", &TForm1::AfterPagehasLoaded1Click);
+    Cls.Handler("ButtonClick2Click", &TForm1::ButtonClick1Click);
+    Cls.Handler("GoBackinHistory2Click", &TForm1::GoBackinHistory1Click);
+    Cls.Handler("LinkAlert2Click", &TForm1::LinkAlert1Click);
+    Cls.Handler("NewLocation2Click", &TForm1::NewLocation1Click);
+    Cls.Handler("Alert2Click", &TForm1::ButtonClick1Click);
+    Cls.Handler("BackForward2Click", &TForm1::BackForward1Click);
+    Cls.Handler("Link2Click", &TForm1::Link1Click);
+    Cls.Handler("Reload2Click", &TForm1::Reload1Click);
+    Cls.Handler("ViewSource2Click", &TForm1::ViewSource1Click);
+    Cls.Handler("ClockandDate2Click", &TForm1::ClockandDate1Click);
+    Cls.Handler("ClockinaBox2Click", &TForm1::Clockinabox1Click);
+    Cls.Handler("DigitalClockStatusBar2Click", &TForm1::DigitalClockStatusBar1Click);
+    Cls.Handler("BreakoutofFrame2Click", &TForm1::BreakoutofFrame1Click);
+    Cls.Handler("BrowserDiscrimination2Click", &TForm1::BrowserDiscrimination1Click);
+    Cls.Handler("FakeFormatofCDrive2Click", &TForm1::FakeFormatofCDrive1Click);
+    Cls.Handler("LinkStatusDescription2Click", &TForm1::LinkStatusDescription1Click);
+    Cls.Handler("PageReferral2Click", &TForm1::PageReferral1Click);
+    Cls.Handler("PageUpdated2Click", &TForm1::PageUpdated1Click);
+    Cls.Handler("RainbowLettering2Click", &TForm1::RainbowLettering1Click);
+    Cls.Handler("SimplePassword2Click", &TForm1::SimplePassword1Click);
+    Cls.Handler("TypeWriterStatusScroller2Click", &TForm1::TypeWriterStatusScroller1Click);
+    Cls.Handler("RandomQuote2Click", &TForm1::RandomQuote1Click);
+    Cls.Handler("RandomStatusBar2Click", &TForm1::RandomStatusBar1Click);
 }

@@ -33,6 +33,8 @@ extern TPrintDeviceAssign AssignPrintDevice;
 class TForm1 : public TForm {
 public:
     using TForm::TForm;
+    // The document pane writes whole lines: the last line of a new document ends in CR LF too.
+    void Loaded() override;
 
     TPanel* Panel1 = nullptr;
     TSpeedButton* SpeedButton1 = nullptr;
@@ -73,24 +75,17 @@ public:
     TPopupMenu* misc = nullptr;
     TPopupMenu* random = nullptr;
 
+    // The handlers the form's events name. Commands that repeat a main menu item (the toolbar's
+    // buttons, the gallery's drop-down menus) bind that item's handler under their own names
+    // (SpeedButton1Click is New1Click, AfterPagehasloaded2Click is AfterPagehasLoaded1Click ...):
+    // see the end of the class's published list in Unit1.cpp.
     void FormActivate(TObject* Sender);
+    void FormCloseQuery(TObject* Sender, bool& CanClose);
     void FormClose(TObject* Sender, TCloseAction& Action);
-    void SpeedButton1Click(TObject* Sender);
-    void SpeedButton2Click(TObject* Sender);
-    void SpeedButton3Click(TObject* Sender);
-    void SpeedButton4Click(TObject* Sender);
-    void SpeedButton5Click(TObject* Sender);
-    void SpeedButton6Click(TObject* Sender);
-    void SpeedButton7Click(TObject* Sender);
-    void SpeedButton8Click(TObject* Sender);
-    void SpeedButton9Click(TObject* Sender);
-    void SpeedButton10Click(TObject* Sender);
-    void SpeedButton11Click(TObject* Sender);
-    void SpeedButton12Click(TObject* Sender);
-    void SpeedButton13Click(TObject* Sender);
     void AdSpeedButton6Click(TObject* Sender);
     void AdSpeedButton7Click(TObject* Sender);
     void New1Click(TObject* Sender);
+    void Open1Click(TObject* Sender);
     void Save1Click(TObject* Sender);
     void SaveAs1Click(TObject* Sender);
     void Print1Click(TObject* Sender);
@@ -108,7 +103,6 @@ public:
     void GoBackinHistory1Click(TObject* Sender);
     void LinkAlert1Click(TObject* Sender);
     void NewLocation1Click(TObject* Sender);
-    void Alert1Click(TObject* Sender);
     void BackForward1Click(TObject* Sender);
     void Link1Click(TObject* Sender);
     void Reload1Click(TObject* Sender);
@@ -148,32 +142,16 @@ public:
     void Paste2Click(TObject* Sender);
     void SelectAll2Click(TObject* Sender);
     void ClearAll1Click(TObject* Sender);
-    void About2Click(TObject* Sender);
     void Close1Click(TObject* Sender);
-    void AfterPagehasloaded2Click(TObject* Sender);
-    void ButtonClick2Click(TObject* Sender);
-    void GoBackinHistory2Click(TObject* Sender);
-    void LinkAlert2Click(TObject* Sender);
-    void NewLocation2Click(TObject* Sender);
-    void Alert2Click(TObject* Sender);
-    void BackForward2Click(TObject* Sender);
-    void Link2Click(TObject* Sender);
-    void Reload2Click(TObject* Sender);
-    void ViewSource2Click(TObject* Sender);
-    void ClockandDate2Click(TObject* Sender);
-    void ClockinaBox2Click(TObject* Sender);
-    void DigitalClockStatusBar2Click(TObject* Sender);
-    void BreakoutofFrame2Click(TObject* Sender);
-    void BrowserDiscrimination2Click(TObject* Sender);
-    void FakeFormatofCDrive2Click(TObject* Sender);
-    void LinkStatusDescription2Click(TObject* Sender);
-    void PageReferral2Click(TObject* Sender);
-    void PageUpdated2Click(TObject* Sender);
-    void RainbowLettering2Click(TObject* Sender);
-    void SimplePassword2Click(TObject* Sender);
-    void TypeWriterStatusScroller2Click(TObject* Sender);
-    void RandomQuote2Click(TObject* Sender);
-    void RandomStatusBar2Click(TObject* Sender);
+    void Exit1Click(TObject* Sender);
+
+    // Before the document pane's text is dropped (closing, opening, a new file): when it changed
+    // since it was last loaded, saved or created, asks whether to save it. True when the caller
+    // may go on: the text was saved, or the user chose to drop it. A save that fails raises its
+    // error.
+    bool QuerySaveChanges();
+    // Loads a file into the document pane as an unchanged document.
+    void LoadDocument(const std::string& FileName);
 
     // The web addresses of the Help menu.
     static const char* const TamselSite;
@@ -183,8 +161,10 @@ public:
 
 private:
     void OpenFile();
-    void SaveFile();
-    void SaveFileAs();
+    // Both true when the document was written.
+    bool SaveFile();
+    bool SaveFileAs();
+    bool SaveToChosenFile();
     void PrintFile();
     void TestFile();
     void OpenWebAddress(const char* Address);

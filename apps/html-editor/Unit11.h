@@ -19,6 +19,7 @@ public:
     TButton* Button1 = nullptr;
     TButton* Button2 = nullptr;
     TButton* Button3 = nullptr;
+    void FormShow(TObject* Sender);
     void Button1Click(TObject* Sender);
     void Button2Click(TObject* Sender);
     void Button3Click(TObject* Sender);

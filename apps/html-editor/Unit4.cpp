@@ -21,13 +21,17 @@ void TForm4::FormActivate(TObject*)
     SetCaption(Viewer->GetDocumentTitle());
 }
 
-// The page replaces the document pane's text; a page that cannot be read is reported by the
-// load and leaves the pane and both windows as they were.
+// The page replaces the document pane's text, once a changed document has been asked about (a
+// cancel keeps both windows open); a page that cannot be read is reported by the load and leaves
+// the pane and both windows as they were.
 void TForm4::Open1Click(TObject*)
 {
     const std::string File = Form3->FileListBox1->FileName();
-    if (!File.empty())
-        Form1->main->Lines()->LoadFromFile(File);
+    if (!File.empty()) {
+        if (!Form1->QuerySaveChanges())
+            return;
+        Form1->LoadDocument(File);
+    }
     Close();
     Form3->Close();
 }

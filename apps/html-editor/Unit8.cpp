@@ -39,14 +39,19 @@ const std::vector<std::string>& TForm8::JavaScriptTemplate()
     return Lines;
 }
 
+// A changed document is asked about first; a cancel (or a save that did not happen) leaves it
+// and this window as they were. The new file counts as unchanged until it is edited.
 void TForm8::StartFile(const std::vector<std::string>& Lines, const char* Status)
 {
+    if (!Form1->QuerySaveChanges())
+        return;
     TStrings* Main = Form1->main->Lines();
     Main->BeginUpdate();
     Main->Clear();
     for (const std::string& L : Lines)
         Main->Add(L);
     Main->EndUpdate();
+    Form1->main->SetModified(false);
     Form1->StatusBar1->SetSimpleText(Status);
     Close();
 }

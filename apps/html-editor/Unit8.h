@@ -1,6 +1,6 @@
-// The new-file window with its three templates: each replaces the document pane's text without
-// asking, names the new file's kind in the status bar and closes. Made at start-up from its stored
-// description.
+// The new-file window with its three templates: each replaces the document pane's text (asking
+// first about a changed document), names the new file's kind in the status bar and closes. Made
+// at start-up from its stored description.
 #pragma once
 
 #include "components/addons/AdCtrls.h"

@@ -10,6 +10,7 @@
 #include "apps/script-editor/browsercon.h"
 #include "apps/script-editor/view.h"
 #include "platform/app/Printers.h"
+#include "platform/app/ShellApi.h"
 #include "platform/classes/TypInfo.h"
 #include "platform/rtl/Registry.h"
 #include "platform/rtl/TextIO.h"
@@ -318,6 +319,41 @@ void TMainForm::HowtoUseHelp1Click(TObject*)
     Application->HelpCommand(HELP_HELPONHELP, 0);
 }
 
+const char* const TMainForm::NavigatorPage = "http://browsers.example/navigator/";
+const char* const TMainForm::ExplorerPage = "http://browsers.example/explorer/";
+const char* const TMainForm::ScriptwellPage = "http://www.scriptwell.example/library/";
+const char* const TMainForm::TidelinePage = "http://www.tideline.example/scripts/";
+
+void TMainForm::OpenWebPage(const char* Address)
+{
+    ShellExecute(Handle(), "open", Address, nullptr, nullptr, SW_SHOWNORMAL);
+}
+
+void TMainForm::GettheLatestVersionofNetscapeNavigator1Click(TObject*)
+{
+    OpenWebPage(NavigatorPage);
+}
+
+void TMainForm::GettheLatestVersionofInternetExplorer1Click(TObject*)
+{
+    OpenWebPage(ExplorerPage);
+}
+
+void TMainForm::ScriptwellLibrary1Click(TObject*)
+{
+    OpenWebPage(ScriptwellPage);
+}
+
+void TMainForm::TidelineScriptExchange1Click(TObject*)
+{
+    OpenWebPage(TidelinePage);
+}
+
+void TMainForm::WendleHomepage1Click(TObject*)
+{
+    OpenWebPage(WendleHomePage);
+}
+
 // ---- Toolbar buttons --------------------------------------------------------------------------
 void TMainForm::ToolbarButton1Click(TObject* Sender)
 {
@@ -497,6 +533,13 @@ TW_PUBLISH(TMainForm, TForm)
     Cls.Handler("Contents1Click", &TMainForm::Contents1Click);
     Cls.Handler("SearchForHelpOn1Click", &TMainForm::SearchForHelpOn1Click);
     Cls.Handler("HowtoUseHelp1Click", &TMainForm::HowtoUseHelp1Click);
+    Cls.Handler("GettheLatestVersionofNetscapeNavigator1Click",
+                &TMainForm::GettheLatestVersionofNetscapeNavigator1Click);
+    Cls.Handler("GettheLatestVersionofInternetExplorer1Click",
+                &TMainForm::GettheLatestVersionofInternetExplorer1Click);
+    Cls.Handler("ScriptwellLibrary1Click", &TMainForm::ScriptwellLibrary1Click);
+    Cls.Handler("TidelineScriptExchange1Click", &TMainForm::TidelineScriptExchange1Click);
+    Cls.Handler("WendleHomepage1Click", &TMainForm::WendleHomepage1Click);
     Cls.Handler("ToolbarButton1Click", &TMainForm::ToolbarButton1Click);
     Cls.Handler("SaveClick", &TMainForm::SaveClick);
     Cls.Handler("ToolbarButton3Click", &TMainForm::ToolbarButton3Click);

@@ -173,6 +173,17 @@ public:
     void Contents1Click(TObject* Sender);
     void SearchForHelpOn1Click(TObject* Sender);
     void HowtoUseHelp1Click(TObject* Sender);
+    // Web pages of the Help menu, opened by the desktop.
+    void GettheLatestVersionofNetscapeNavigator1Click(TObject* Sender);
+    void GettheLatestVersionofInternetExplorer1Click(TObject* Sender);
+    void ScriptwellLibrary1Click(TObject* Sender);
+    void TidelineScriptExchange1Click(TObject* Sender);
+    void WendleHomepage1Click(TObject* Sender);
+    void OpenWebPage(const char* Address);
+    static const char* const NavigatorPage;
+    static const char* const ExplorerPage;
+    static const char* const ScriptwellPage;
+    static const char* const TidelinePage;
 
     // Toolbar buttons.
     void ToolbarButton1Click(TObject* Sender);

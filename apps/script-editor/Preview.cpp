@@ -19,7 +19,7 @@ std::string TMainForm::WritePreviewFile()
         return {};
     // The text as shown goes out; the document itself stays unsaved and keeps its Modified flag.
     const std::string FileName = PreviewFileName(Child->Caption());
-    Child->ColorMemo1->Lines()->SaveToFile(FileName);
+    Child->ColorMemo1->Lines()->SaveToScratchFile(FileName);
     return FileName;
 }
 

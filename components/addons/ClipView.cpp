@@ -9,7 +9,6 @@
 #include "platform/controls/StdEdit.h"
 #include "platform/rtl/Streams.h"
 
-#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -390,7 +389,7 @@ void TPaletteGrid::SetPalette(HPALETTE Palette)
     if (FCount > 0)
         GetPaletteEntries(FPalette, 0, static_cast<UINT>(FCount), FEntries.data());
     for (int I = FCount; I < 256; ++I)
-        std::memset(&FEntries[std::size_t(I)], 128, sizeof(PALETTEENTRY));
+        FEntries[std::size_t(I)] = PALETTEENTRY{128, 128, 128, 128};
     UpdateSize();
     if (Visible() && !ComponentState().Contains(csLoading))
         if (TCustomForm* Form = GetParentForm(this); Form && Form->Active() && Form->HandleAllocated())

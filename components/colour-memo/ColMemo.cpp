@@ -6,6 +6,7 @@
 #include "platform/rtl/SysUtils.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 // ---- Colour text --------------------------------------------------------------------------------
@@ -851,10 +852,11 @@ void TColorMemo::RequestColoring(bool CaretLineOnly)
 void TColorMemo::PaintWindow(HDC DC)
 {
     TMemo::PaintWindow(DC); // the control paints the text first
-    // A repaint the caret-line pass asked for needs only that pass; anything else gets the whole
-    // window coloured.
+    // A repaint the caret-line pass asked for needs only that pass, and so does the control
+    // drawing at once what a character typed or deleted on one line changed (the pass the
+    // change asks for, made here): anything else gets the whole window coloured.
     bool CaretLineOnly = false;
-    if (FCaretLineRequested && CanColor()) {
+    if (CanColor() && (FInEdit ? CaretLineChange() : FCaretLineRequested)) {
         FCaretLineRequested = false;
         RECT Clip;
         int X, Top, LineTop;
@@ -869,6 +871,8 @@ void TColorMemo::PaintWindow(HDC DC)
         }
     }
     ColorOnto(DC, CaretLineOnly);
+    if (FInEdit && CanColor())
+        FEditPass = CaretLineOnly && FEditPass != TEditPass::Full ? TEditPass::CaretLine : TEditPass::Full;
 }
 
 void TColorMemo::ColorOnto(HDC DC, bool CaretLineOnly)
@@ -1345,6 +1349,25 @@ void TColorMemo::MouseMove(TShiftState Shift, int X, int Y)
     TMemo::MouseMove(Shift, X, Y);
 }
 
+bool TColorMemo::CaretLineChange()
+{
+    if (RedrawAlways)
+        return false;
+    int LineCount, TextEnd;
+    TextEndNow(LineCount, TextEnd);
+    // One character typed or deleted on one line: as many lines, the end moved by the bytes of
+    // one character.
+    const int Moved = std::abs(TextEnd - FLastTextEnd);
+    return LineCount == FLastLineCount && Moved >= 1 && Moved <= 4;
+}
+
+void TColorMemo::TextEndNow(int& LineCount, int& TextEnd)
+{
+    LineCount = static_cast<int>(SendMessage(Handle(), EM_GETLINECOUNT, 0, 0));
+    const int LastStart = LineStart(LineCount - 1);
+    TextEnd = LastStart + LineLengthAt(LastStart);
+}
+
 void TColorMemo::Change()
 {
     FTextDirty = true;
@@ -1353,16 +1376,14 @@ void TColorMemo::Change()
     if (State.Contains(csLoading) || State.Contains(csReading) || State.Contains(csDesigning) ||
         !HandleAllocated())
         return;
-    HWND Wnd = Handle();
-    const int LineCount = static_cast<int>(SendMessage(Wnd, EM_GETLINECOUNT, 0, 0));
-    const int LastStart = LineStart(LineCount - 1);
-    const int TextEnd = LastStart + LineLengthAt(LastStart);
-    if (RedrawAlways)
-        PaintColoredText(false);
-    else
-        PaintColoredText(LineCount == FLastLineCount && TextEnd == FLastTextEnd + 1);
-    FLastLineCount = LineCount;
-    FLastTextEnd = TextEnd;
+    const bool CaretLine = CaretLineChange();
+    // The control drew the change at once, and its paint coloured what the change asks for
+    // already: one pass per keystroke.
+    const bool Done =
+        FInEdit && (FEditPass == TEditPass::Full || (FEditPass == TEditPass::CaretLine && CaretLine));
+    if (!Done)
+        PaintColoredText(CaretLine);
+    TextEndNow(FLastLineCount, FLastTextEnd);
 }
 
 void TColorMemo::CreateWnd()
@@ -1378,34 +1399,51 @@ void TColorMemo::Loaded()
 }
 
 // The control repaints an edit before it reports the change: what was read of the text is
-// dropped before any message that may edit it reaches the control.
+// dropped before any message that may edit it reaches the control, and the pass its paint makes
+// is noted for the change to come.
+class TColorMemo::TEditMessage {
+public:
+    explicit TEditMessage(TColorMemo* Memo) : FMemo(Memo)
+    {
+        FMemo->FTextDirty = true;
+        if (FMemo->FInEdit++ == 0)
+            FMemo->FEditPass = TEditPass::None;
+    }
+    ~TEditMessage() { --FMemo->FInEdit; }
+    TEditMessage(const TEditMessage&) = delete;
+    TEditMessage& operator=(const TEditMessage&) = delete;
+
+private:
+    TColorMemo* FMemo;
+};
+
 void TColorMemo::WMSetText(TWMSetText Message)
 {
-    FTextDirty = true;
+    const TEditMessage Edit(this);
     TMemo::WMSetText(Message);
 }
 
 void TColorMemo::WMChar(TWMChar Message)
 {
-    FTextDirty = true;
+    const TEditMessage Edit(this);
     TMemo::WMChar(Message);
 }
 
 void TColorMemo::WMKeyDown(TWMKeyDown Message)
 {
-    FTextDirty = true;
+    const TEditMessage Edit(this);
     TMemo::WMKeyDown(Message);
 }
 
 void TColorMemo::WMSysKeyDown(TWMSysKeyDown Message)
 {
-    FTextDirty = true;
+    const TEditMessage Edit(this);
     TMemo::WMSysKeyDown(Message);
 }
 
 void TColorMemo::WMTextEdit(TMessage& Message)
 {
-    FTextDirty = true;
+    const TEditMessage Edit(this);
     DefaultHandler(Message);
 }
 

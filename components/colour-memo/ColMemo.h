@@ -399,6 +399,17 @@ private:
     int FLastScanStart = 0, FLastScanEnd = 0, FLastScanned = 0;
     int FPassCount = 0;
     bool FCaretLineRequested = false;
+    // Messages that may edit the text under way, and the pass a paint made meanwhile (the
+    // control draws an edit at once, before it reports the change).
+    class TEditMessage;
+    enum class TEditPass { None, CaretLine, Full };
+    int FInEdit = 0;
+    TEditPass FEditPass = TEditPass::None;
+    // Whether the text changed since the last change event by a character typed or deleted on
+    // one line, which the caret line's pass alone recolours.
+    bool CaretLineChange();
+    // The line count and the text's end (the last line's start and length).
+    void TextEndNow(int& LineCount, int& TextEnd);
 };
 TW_LINK_CLASS(TColorMemo);
 

@@ -294,6 +294,45 @@ int CountOf(const TDibImage& Image, std::uint32_t Color, int Left, int Top, int 
     return N;
 }
 
+TEST_F(FormTest, ControlsCostWhatTheViewShowsOfThem)
+{
+    // A box declared far larger than the view, and many boxes each larger than the view: while
+    // the page is scrolled through, the windows keep pictures of what is in view, not of the
+    // boxes' sizes (one of these boxes alone would take some 3 MB, the large one 256 MB).
+    std::string Many = "<form>";
+    for (int I = 0; I < 40; ++I)
+        Many += "<textarea rows=60 cols=120>x</textarea>";
+    struct TCase {
+        const char* Name;
+        std::string Html;
+    };
+    const TCase Cases[] = {
+        {"OneBoxOfTwoBillionRows", "<form><textarea rows=2000000000 cols=2000000000>x</textarea></form>"},
+        {"FortyLargeBoxes", Many + "</form>"},
+    };
+    const std::int64_t Budget = std::int64_t(16) << 20;
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        LoadString("<p>");
+        const std::int64_t Start = WindowImageBytes();
+        Load(C.Html);
+        auto* Box = Ctl<TTextAreaFormControlObj>(0);
+        const int Last = Viewer->DocHeight();
+        for (int Y = 0; Y < Last; Y += 700) {
+            Viewer->ScrollTo(Y);
+            ProcessMessages();
+            ASSERT_LE(WindowImageBytes() - Start, Budget) << "scrolled to " << Y;
+        }
+        // Back at the top the first box shows its text again.
+        Viewer->ScrollTo(0);
+        ProcessMessages();
+        ASSERT_TRUE(Box->Control->Visible());
+        const TDibImage Screen = CaptureWindowImage(Viewer->PaintPanel()->Handle(), true);
+        const TRect B = Box->Control->BoundsRect();
+        EXPECT_GT(CountOf(Screen, 0x000000, B.left + 2, B.top + 2, B.left + 20, B.top + 20), 3);
+    }
+}
+
 TEST_F(FormTest, SmallFormRendersOnTheScreenAndWhenPrinted)
 {
     Load("<form>Name <input name=n value=\"Ada\"> <input type=password name=p value=\"secret\">"

@@ -255,8 +255,9 @@ TEST_F(FramesetFixture, BorderOfTheTopFrameset)
         EXPECT_EQ(Set->BevelOuter(), C.OuterBevel > 0 ? bvLowered : bvNone) << C.Attrs;
         TFrame* F = Frame(Set.get(), 0);
         EXPECT_EQ(F->BevelOuter(), C.FrameBevel ? bvLowered : bvNone) << C.Attrs;
-        if (C.FrameBevel)
+        if (C.FrameBevel) {
             EXPECT_EQ(F->BevelWidth(), C.BorderWidth) << C.Attrs;
+        }
         // A nested frameset takes the top one's border and ignores its own.
         TSubFrameSet* Inner = SubSet(Set.get(), 1);
         EXPECT_EQ(Inner->BorderWidth, C.BorderWidth) << C.Attrs;

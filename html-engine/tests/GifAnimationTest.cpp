@@ -287,7 +287,7 @@ TEST_F(Animation, SwitchingOffReturnsToFrameOne)
     ExpectShows(*Image, TShown{"RRRR/RRYR", "KKKK/KKKK"});
 }
 
-TEST_F(Animation, AStepInvalidatesTheLastDrawnRectangle)
+TEST_F(Animation, AStepInvalidatesWhatItChangesOfTheLastDrawnRectangle)
 {
     WNDCLASS Class;
     Class.lpfnWndProc = DefWindowProc;
@@ -296,22 +296,45 @@ TEST_F(Animation, AStepInvalidatesTheLastDrawnRectangle)
     HWND Wnd = CreateWindowEx(0, "GifTestWindow", "", WS_POPUP | WS_VISIBLE, 0, 0, 100, 80, nullptr, nullptr,
                               nullptr, nullptr);
     ASSERT_TRUE(Wnd);
-    auto Image = Read(Stage(0));
-    TBitmap Canvas(100, 80);
-    Image->Draw(Canvas.Canvas(), nullptr, nullptr, 10, 20, 8, 4);
-    Image->SetAnimate(true);
-    ValidateRect(Wnd, nullptr);
-    testing_support::AdvanceClock(50);
-    Image->AnimationStep(Wnd);
-    RECT Update{};
-    EXPECT_FALSE(GetUpdateRect(Wnd, &Update, FALSE));
-    testing_support::AdvanceClock(50);
-    Image->AnimationStep(Wnd);
-    ASSERT_TRUE(GetUpdateRect(Wnd, &Update, FALSE));
-    EXPECT_EQ(Update.left, 10);
-    EXPECT_EQ(Update.top, 20);
-    EXPECT_EQ(Update.right, 18);
-    EXPECT_EQ(Update.bottom, 24);
+    // Each picture is drawn at (10, 20), 8 x 4, and steps once from frame 1 to frame 2.
+    struct TCase {
+        const char* Name;
+        std::string Bytes;
+        RECT Want; // empty: nothing to paint again
+    };
+    const TCase Cases[] = {
+        // Frame 2 changes two pixels of the middle of the 4 x 2 screen.
+        {"PartOfTheScreen", Stage(0), {12, 20, 16, 24}},
+        {"OnePixelOfTwo",
+         Gif(2, 1, {FrameOf(0, 0, 2, 1, {R, G}, 1, 10), FrameOf(0, 0, 2, 1, {R, B}, 1, 10)}, 0),
+         {14, 20, 18, 24}},
+        {"TheSameFrameAgain",
+         Gif(2, 1, {FrameOf(0, 0, 2, 1, {R, G}, 1, 10), FrameOf(0, 0, 2, 1, {R, G}, 1, 10)}, 0),
+         {}},
+    };
+    for (const TCase& T : Cases) {
+        SCOPED_TRACE(T.Name);
+        auto Image = Read(T.Bytes);
+        TBitmap Canvas(100, 80);
+        Image->Draw(Canvas.Canvas(), nullptr, nullptr, 10, 20, 8, 4);
+        Image->SetAnimate(true);
+        ValidateRect(Wnd, nullptr);
+        testing_support::AdvanceClock(50);
+        Image->AnimationStep(Wnd);
+        RECT Update{};
+        EXPECT_FALSE(GetUpdateRect(Wnd, &Update, FALSE)); // not due yet
+        testing_support::AdvanceClock(50);
+        Image->AnimationStep(Wnd);
+        ASSERT_EQ(Image->CurrentFrame(), 2);
+        const bool Any = T.Want.right > T.Want.left;
+        ASSERT_EQ(GetUpdateRect(Wnd, &Update, FALSE), Any);
+        if (Any) {
+            EXPECT_EQ(Update.left, T.Want.left);
+            EXPECT_EQ(Update.top, T.Want.top);
+            EXPECT_EQ(Update.right, T.Want.right);
+            EXPECT_EQ(Update.bottom, T.Want.bottom);
+        }
+    }
     DestroyWindow(Wnd);
 }
 
@@ -468,6 +491,116 @@ TEST_F(Drawing, BackgroundTilesFollowTheDocumentAlsoLeftOfAndAboveTheOrigin)
     SetWindowOrgEx(DC, 0, 0, nullptr);
 }
 
+TEST_F(Drawing, FramesOnPartOfTheScreenDrawAsOnAWholeComposite)
+{
+    // An 8 x 4 screen with frames only in its middle, drawn twice its size: beside the frames an
+    // opaque picture is black and a transparent one leaves the canvas as it was.
+    TBitmap Big(20, 12);
+    struct TCase {
+        const char* Name;
+        int Transparent; // -1: none
+        int Disposal;
+        const char* Want;
+    };
+    const TCase Cases[] = {
+        {"Opaque", -1, 1,
+         "KKKKKKKKKKKKKKKK/KKKKKKKKKKKKKKKK/KKKKKKRRGGKKKKKK/KKKKKKRRGGKKKKKK/"
+         "KKKKKKBBRRKKKKKK/KKKKKKBBRRKKKKKK/KKKKKKKKKKKKKKKK/KKKKKKKKKKKKKKKK"},
+        {"Transparent", W, 2,
+         "MMMMMMMMMMMMMMMM/MMMMMMMMMMMMMMMM/MMMMMMRRGGMMMMMM/MMMMMMRRGGMMMMMM/"
+         "MMMMMMMMRRMMMMMM/MMMMMMMMRRMMMMMM/MMMMMMMMMMMMMMMM/MMMMMMMMMMMMMMMM"},
+    };
+    for (const TCase& T : Cases) {
+        SCOPED_TRACE(T.Name);
+        const std::vector<std::uint8_t> Frame = {R, G, T.Transparent >= 0 ? W : B, R};
+        auto Image = Read(Gif(8, 4,
+                              {FrameOf(3, 1, 2, 2, Frame, T.Disposal, 1, T.Transparent),
+                               FrameOf(4, 2, 1, 1, {R}, T.Disposal, 1, T.Transparent)}));
+        EXPECT_EQ(Image->FramesExtent().left, 3);
+        EXPECT_EQ(Image->FramesExtent().right, 5);
+        Big.Canvas()->Brush()->SetColor(clFuchsia);
+        Big.Canvas()->FillRect(Rect(0, 0, 20, 12));
+        Image->Draw(Big.Canvas(), &Doc, &Doc, 2, 2, 16, 8);
+        EXPECT_EQ(Picture(Big.Canvas()->Handle(), 2, 2, 16, 8), T.Want);
+        // Squeezed, the pixels that show the frames are those a whole composite gives them.
+        Big.Canvas()->FillRect(Rect(0, 0, 20, 12));
+        Image->Draw(Big.Canvas(), &Doc, &Doc, 0, 0, 5, 3);
+        const std::string Squeezed = Picture(Big.Canvas()->Handle(), 0, 0, 5, 3);
+        std::string Want;
+        for (int Y = 0; Y < 3; ++Y) {
+            if (Y)
+                Want += '/';
+            for (int X = 0; X < 5; ++X) {
+                const int SX = ((2 * X + 1) * 8) / 10, SY = ((2 * Y + 1) * 4) / 6;
+                Want += T.Want[std::size_t(SY * 2 * 17 + SX * 2)];
+            }
+        }
+        EXPECT_EQ(Squeezed, Want);
+    }
+}
+
+// ---- Memory -----------------------------------------------------------------------------------
+
+TEST_F(Animation, CompositesCoverTheFramesAndPlacementsInOneStateShareOne)
+{
+    // A 4000 x 3000 screen declared for frames of 2 x 2, 2 x 2 and 1 x 1 pixels.
+    const std::int64_t Start = GifPictureBytes();
+    auto Source = Read(Gif(4000, 3000,
+                           {FrameOf(100, 50, 2, 2, {R, G, B, Y}, 1, 10),
+                            FrameOf(101, 51, 2, 2, {C, C, C, C}, 1, 10), FrameOf(102, 52, 1, 1, {M}, 1, 10)},
+                           0));
+    const std::int64_t Frames = (4 + 4 + 1) * 4, State = 3 * 3 * 4; // the extent is 3 x 3
+    EXPECT_EQ(GifPictureBytes() - Start, Frames);
+    ASSERT_TRUE(Source->CompositeDC());
+    EXPECT_EQ(GifPictureBytes() - Start, Frames + State);
+    EXPECT_EQ(Picture(Source->CompositeDC(), 0, 0, 3, 3), "RGK/BYK/KKK");
+
+    // A hundred placements on frame 1 share the source's composite and its frames.
+    std::vector<std::unique_ptr<TGIFImage>> Copies;
+    for (int I = 0; I < 100; ++I) {
+        Copies.push_back(TGIFImage::Duplicate(*Source));
+        ASSERT_EQ(Copies.back()->CompositeDC(), Source->CompositeDC());
+    }
+    EXPECT_EQ(GifPictureBytes() - Start, Frames + State);
+    // Those that step on share the next state; each still animates by itself.
+    for (int I = 0; I < 40; ++I)
+        Copies[std::size_t(I)]->SetCurrentFrame(2);
+    for (int I = 0; I < 40; ++I)
+        EXPECT_EQ(Picture(Copies[std::size_t(I)]->CompositeDC(), 0, 0, 3, 3), "RGK/BCC/KCC");
+    EXPECT_EQ(GifPictureBytes() - Start, Frames + 2 * State);
+    EXPECT_EQ(Picture(Copies[99]->CompositeDC(), 0, 0, 3, 3), "RGK/BYK/KKK");
+    EXPECT_EQ(Source->CurrentFrame(), 1);
+    // When the others follow, they find that state; once all have stepped (and are drawn), the
+    // composite they share steps on in place.
+    Source->SetCurrentFrame(2);
+    for (int I = 40; I < 100; ++I)
+        Copies[std::size_t(I)]->SetCurrentFrame(2);
+    for (auto& Copy : Copies)
+        EXPECT_EQ(Copy->CompositeDC(), Source->CompositeDC());
+    EXPECT_EQ(GifPictureBytes() - Start, Frames + State);
+    Source->SetCurrentFrame(3);
+    for (auto& Copy : Copies)
+        Copy->SetCurrentFrame(3);
+    EXPECT_EQ(Picture(Copies[10]->CompositeDC(), 0, 0, 3, 3), "RGK/BCC/KCM");
+    EXPECT_EQ(GifPictureBytes() - Start, Frames + State);
+    for (auto& Copy : Copies)
+        EXPECT_EQ(Copy->CompositeDC(), Source->CompositeDC());
+    // A jump makes a state of its own, which is kept when the others give theirs up.
+    Copies[50]->SetCurrentFrame(2);
+    EXPECT_EQ(Picture(Copies[50]->CompositeDC(), 0, 0, 3, 3), "RGK/BCC/KCC");
+    EXPECT_EQ(Picture(Copies[51]->CompositeDC(), 0, 0, 3, 3), "RGK/BCC/KCM");
+    EXPECT_EQ(GifPictureBytes() - Start, Frames + 2 * State);
+    Source->ReleaseSurfaces();
+    for (auto& Copy : Copies)
+        Copy->ReleaseSurfaces();
+    EXPECT_EQ(GifPictureBytes() - Start, Frames + State);
+    // Given up, a state is made again as it was.
+    EXPECT_EQ(Picture(Copies[0]->CompositeDC(), 0, 0, 3, 3), "RGK/BCC/KCM");
+    Copies.clear();
+    Source.reset();
+    EXPECT_EQ(GifPictureBytes(), Start);
+}
+
 // ---- The shared palette -------------------------------------------------------------------------
 
 TEST_F(Animation, FramesTakeTheNearestColoursOfTheSharedPalette)
@@ -535,6 +668,38 @@ TEST_F(Loading, OnlyAnimatedGifsAreKept)
         EXPECT_FALSE(Image->Visible());
         EXPECT_EQ(Image->DataStream()->Size(), 0);
         ExpectShows(*Image, StageFrames[0]);
+    }
+    EXPECT_FALSE(Dropped());
+}
+
+TEST_F(Loading, AnAnimationOnAScreenTooLargeIsBroken)
+{
+    auto Screen = [](int Width, int Height, int Frames) {
+        std::vector<TFrame> List;
+        for (int I = 0; I < Frames; ++I)
+            List.push_back(FrameOf(I, 0, 1, 1, {G}, 1, 10));
+        return Gif(Width, Height, List, 0);
+    };
+    struct TCase {
+        const char* Name;
+        std::string Bytes;
+        bool Kept, NotAnimated;
+    };
+    const TCase Cases[] = {
+        {"AtTheLimit", Screen(4096, 4096, 2), true, false},
+        {"PastTheLimit", Screen(4097, 4096, 2), false, false},
+        {"PastTheLimitWithOneImage", Screen(4097, 4096, 1), false, true}, // a still picture
+        {"WidenedPastTheLimitByAFrame",
+         Gif(4096, 4096, {FrameOf(0, 0, 1, 1, {G}, 1, 10), FrameOf(0, 4096, 1, 1, {R}, 1, 10)}), false,
+         false},
+    };
+    for (const TCase& T : Cases) {
+        SCOPED_TRACE(T.Name);
+        TStringStream In(T.Bytes);
+        bool NotAnimated = !T.NotAnimated;
+        auto Image = LoadAnimatedGifStream(&In, NotAnimated);
+        EXPECT_EQ(Image != nullptr, T.Kept);
+        EXPECT_EQ(NotAnimated, T.NotAnimated);
     }
     EXPECT_FALSE(Dropped());
 }

@@ -94,8 +94,9 @@ void ExpectLikeOracle(const std::string& Bytes, int ExpectFrames = -1)
                                              ? Want.Colours[std::size_t(Index)]
                                              : 0;
             ASSERT_EQ(Colours[P], Colour) << "pixel " << P;
-            if (F->Mask)
+            if (F->Mask) {
                 ASSERT_EQ(Mask[P], Clear ? 0xFFFFFFu : 0u) << "mask pixel " << P;
+            }
         }
     }
 }
@@ -481,8 +482,9 @@ TEST(GifSafety, TruncationAtEveryByte)
                 ++Same;
             for (std::size_t P = Same; P < Got.size(); ++P)
                 ASSERT_EQ(Got[P], 0) << "frame " << I << " pixel " << P;
-            if (I + 1 < R.Frames.size())
+            if (I + 1 < R.Frames.size()) {
                 EXPECT_EQ(Got, Want) << "frame " << I;
+            }
         }
         auto Image = std::make_unique<TGIFImage>();
         TStringStream In(std::string(Part.begin(), Part.end()));

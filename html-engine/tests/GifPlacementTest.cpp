@@ -387,6 +387,107 @@ TEST_F(AnimatedView, TransparentAnimationShowsThePageInStepWithItsTiles)
     Expect("first frame again", false);
 }
 
+TEST_F(AnimatedView, OneAnimationPlacedManyTimesHoldsItsFramesOnceAndOneCompositeAStateInView)
+{
+    // 32 x 32 frames on a screen of 400 x 400; three hundred placements at a tenth of the
+    // size, eight in a row.
+    TGifBuilder Builder;
+    Builder.Screen(400, 400, Table).Loop(0);
+    for (std::uint8_t Colour : {R, G, B}) {
+        TFrame F;
+        F.Width = F.Height = 32;
+        F.Indices.assign(32 * 32, Colour);
+        F.MinCodeSize = 3;
+        F.Control = true;
+        F.Disposal = 1;
+        F.Delay = 5;
+        Builder.Image(F);
+    }
+    Site("a.gif", Builder.Trailer().Bytes());
+    const std::int64_t Frames = 3 * 32 * 32 * 4, State = 32 * 32 * 4;
+    const std::int64_t Start = GifPictureBytes();
+    std::string Html;
+    for (int I = 0; I < 300; ++I)
+        Html += "<img src=\"a.gif\" width=40 height=40>" + std::string(I % 8 == 7 ? "<br>" : "");
+    Load(Site("page.htm", Html));
+    std::vector<TImageObj*> Imgs = Images();
+    ASSERT_EQ(Imgs.size(), 300u);
+    EXPECT_EQ(GifPictureBytes() - Start, Frames + State);
+    // The placements in view step together and share each state; those below wait on frame 1.
+    Tick();
+    EXPECT_EQ(GifOf(Imgs[0])->CurrentFrame(), 2);
+    EXPECT_EQ(GifOf(Imgs[299])->CurrentFrame(), 1);
+    EXPECT_EQ(GifPictureBytes() - Start, Frames + State);
+    EXPECT_EQ(Shown(Imgs[0]), 'G');
+    EXPECT_EQ(Shown(Imgs[20]), 'G');
+    // Scrolled to the end, the new ones show frame 1 and those left above give their state up.
+    Viewer->ScrollTo(Viewer->DocHeight());
+    ProcessMessages();
+    EXPECT_EQ(Shown(Imgs[299]), 'R');
+    EXPECT_EQ(GifPictureBytes() - Start, Frames + State);
+    Tick();
+    EXPECT_EQ(Shown(Imgs[299]), 'G');
+    Viewer->ScrollTo(0);
+    ProcessMessages();
+    EXPECT_EQ(Shown(Imgs[0]), 'G');
+}
+
+TEST_F(AnimatedView, AnAnimationOutOfViewOrStandingStillCostsNoTicks)
+{
+    Site("a.gif", Animation({Solid(R, 15), Solid(G, 5)}, 0));
+    std::string Html = "<img src=\"a.gif\">";
+    for (int I = 0; I < 40; ++I)
+        Html += "<p>line";
+    Load(Site("page.htm", Html));
+    TSectionList* Doc = Viewer->SectionList();
+    EXPECT_TRUE(Doc->TimerEnabled());
+    // No tick between frames: the timer waits for the next one.
+    EXPECT_EQ(Doc->TimerInterval, 150);
+    Tick(3);
+    EXPECT_EQ(Shown(Images()[0]), 'G');
+    EXPECT_EQ(Doc->TimerInterval, 50);
+    Viewer->ScrollTo(Viewer->DocHeight());
+    ProcessMessages();
+    EXPECT_FALSE(Doc->TimerEnabled());
+    Tick(3);
+    EXPECT_EQ(GifOf(Images()[0])->CurrentFrame(), 2);
+    Viewer->ScrollTo(0);
+    ProcessMessages();
+    EXPECT_TRUE(Doc->TimerEnabled());
+    // An animation that has played its loops stands still: the timer stops with it.
+    Site("b.gif", Animation({Solid(R, 5), Solid(G, 5)}, 1));
+    Load(Site("once.htm", "<img src=\"b.gif\">"));
+    Tick(3);
+    EXPECT_FALSE(GifOf(Images()[0])->Animate());
+    EXPECT_FALSE(Doc->TimerEnabled());
+}
+
+TEST_F(AnimatedView, AnAnimationOnAScreenTooLargeShowsAsBroken)
+{
+    TGifBuilder Builder;
+    Builder.Screen(32000, 2000, Table).Loop(0);
+    for (std::uint8_t Colour : {R, G}) {
+        TFrame F;
+        F.Width = F.Height = 1;
+        F.Indices = {Colour};
+        F.MinCodeSize = 3;
+        F.Control = true;
+        F.Delay = 10;
+        Builder.Image(F);
+    }
+    Site("big.gif", Builder.Trailer().Bytes());
+    std::string Html;
+    for (int I = 0; I < 10; ++I)
+        Html += "<img src=\"big.gif\">";
+    Load(Site("page.htm", Html));
+    for (TImageObj* Img : Images()) {
+        EXPECT_EQ(Img->Image, BrokenImageBitmap);
+        EXPECT_TRUE(Img->ShowsPlaceholder());
+    }
+    EXPECT_EQ(Viewer->SectionList()->GIFList.Count(), 0);
+    EXPECT_LT(Viewer->DocHeight(), 100);
+}
+
 TEST_F(AnimatedView, AnimatedBackgroundTilesWithItsFirstFrame)
 {
     Site("a.gif", Animation({Solid(G, 5, 2), Solid(R, 5, 2)}, 0, 2));

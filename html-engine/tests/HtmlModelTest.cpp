@@ -183,8 +183,9 @@ TEST(IndentManagerTest, SummariesAnswerAsAWalkOverEveryRecord)
         ASSERT_EQ(M.GetLevelClear(), Ref.LevelClear());
         // From a block's top only what reaches down to it counts: the height it gives that block
         // is the same.
-        if (M.CurrentLevel > 0)
+        if (M.CurrentLevel > 0) {
             ASSERT_EQ(std::max(0, M.GetLevelClear(Y) - Y), std::max(0, Ref.LevelClear() - Y)) << Step;
+        }
         Y += Rand(30);
     }
     EXPECT_GT(M.L.Count(), 300);

@@ -467,8 +467,9 @@ TEST_F(TableFixture, CaptionAboveOrBelowTheGrid)
         // Character positions follow the order on screen.
         EXPECT_EQ(Cap->StartCurs < Cell->StartCurs, Top) << Align;
         EXPECT_EQ(T->SectionHeight, T->CaptionHeight + T->TableHeight) << Align;
-        if (!Top)
+        if (!Top) {
             EXPECT_EQ(Cap->StartY, T->StartY + T->TableHeight) << Align;
+        }
     }
 }
 

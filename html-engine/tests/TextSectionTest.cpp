@@ -816,12 +816,14 @@ TEST_F(TextSection, ImagesAndControlsAreFoundByPosition)
         const char C = P < S->Len ? S->Buff[static_cast<std::size_t>(P)] : '\0';
         TImageObj* Img = S->Images.FindImage(P);
         EXPECT_EQ(Img != nullptr, C == TSection::ImgChar);
-        if (Img)
+        if (Img) {
             EXPECT_EQ(Img->Pos, P);
+        }
         TFormControlObj* Ctl = S->FormControlAt(P);
         EXPECT_EQ(Ctl != nullptr, C == TSection::FmCtlChar);
-        if (Ctl)
+        if (Ctl) {
             EXPECT_EQ(Ctl->Pos, P);
+        }
         int NextImg = P, NextCtl = P;
         while (NextImg < S->Len && S->Buff[static_cast<std::size_t>(NextImg)] != TSection::ImgChar)
             ++NextImg;

@@ -92,23 +92,36 @@ void TApplication::WndProc(TMessage& Message)
     }
 }
 
-bool TApplication::EndSession(bool MayAsk)
+bool TApplication::QueryEndSession(bool MayAsk)
 {
     const HWND Main = FMainForm && FMainForm->HandleAllocated() ? FMainForm->Handle() : nullptr;
     bool Ends = true;
     try {
         if (MayAsk && Main)
             Ends = SendMessage(Main, WM_QUERYENDSESSION, 0, 0) != FALSE;
-        if (Main)
-            SendMessage(Main, WM_ENDSESSION, Ends ? TRUE : FALSE, 0);
+        if (Main && !Ends)
+            SendMessage(Main, WM_ENDSESSION, FALSE, 0);
     } catch (...) {
         // A close query that failed (a save that could not be written) keeps the program.
         HandleException(this);
         Ends = false;
     }
-    if (Ends)
-        SendMessage(FHandle, WM_ENDSESSION, TRUE, 0);
     return Ends;
+}
+
+bool TApplication::EndSession(bool MayAsk)
+{
+    if (!QueryEndSession(MayAsk))
+        return false;
+    const HWND Main = FMainForm && FMainForm->HandleAllocated() ? FMainForm->Handle() : nullptr;
+    try {
+        if (Main)
+            SendMessage(Main, WM_ENDSESSION, TRUE, 0);
+    } catch (...) {
+        HandleException(this);
+    }
+    SendMessage(FHandle, WM_ENDSESSION, TRUE, 0);
+    return true;
 }
 
 void TApplication::DefaultHandler(TMessage& Message)
@@ -389,18 +402,18 @@ void TApplication::SetHintWindowClass(const THintWindowClass& Value)
     FHintWindowClass = Value;
 }
 
-void TApplication::StartHintTimer(int Delay, int Kind)
+void TApplication::StartHintTimer(int Delay, THintTimer Kind)
 {
     StopHintTimer();
-    FHintTimerKind = Kind;
+    FHintTimer = Kind;
     SetTimer(FHandle, HintTimerId, static_cast<UINT>(std::max(1, Delay)), nullptr);
 }
 
 void TApplication::StopHintTimer()
 {
-    if (FHintTimerKind != 0) {
+    if (FHintTimer != THintTimer::None) {
         KillTimer(FHandle, HintTimerId);
-        FHintTimerKind = 0;
+        FHintTimer = THintTimer::None;
     }
 }
 
@@ -425,7 +438,7 @@ void TApplication::HintMouseLeft()
     CancelHint();
     if (WasActive) {
         FHintRecent = true;
-        StartHintTimer(HintPause, 3);
+        StartHintTimer(HintPause, THintTimer::ForgetRecent);
     }
 }
 
@@ -448,7 +461,7 @@ void TApplication::HintMouseMessage(TControl* Control, TMessage& Message)
                           C.y >= FHintCursorRect.top && C.y < FHintCursorRect.bottom;
             if (!Inside) {
                 HideHint();
-                StartHintTimer(HintShortPause, 1);
+                StartHintTimer(HintShortPause, THintTimer::Show);
             }
         }
         return;
@@ -462,19 +475,26 @@ void TApplication::HintMouseMessage(TControl* Control, TMessage& Message)
     // The status line gets the long hint at once; the hint window waits for the pause.
     SetHint(Holder ? GetLongHint(Holder->Hint()) : std::string());
     if (FShowHint && Holder && Control->ShowHint() && !GetShortHint(Holder->Hint()).empty())
-        StartHintTimer(WasActive ? HintShortPause : HintPause, 1);
+        StartHintTimer(WasActive ? HintShortPause : HintPause, THintTimer::Show);
 }
 
 void TApplication::HintTimerExpired()
 {
-    int Kind = FHintTimerKind;
+    const THintTimer Kind = FHintTimer;
     StopHintTimer();
-    if (Kind == 1)
+    switch (Kind) {
+    case THintTimer::None:
+        break;
+    case THintTimer::Show:
         DoActivateHint();
-    else if (Kind == 2)
+        break;
+    case THintTimer::Hide:
         HideHint();
-    else if (Kind == 3)
+        break;
+    case THintTimer::ForgetRecent:
         FHintRecent = false;
+        break;
+    }
 }
 
 void TApplication::ActivateHint(const TPoint& CursorPos)
@@ -524,7 +544,7 @@ void TApplication::DoActivateHint()
     FHintActive = true;
     FHintCursorRect = Info.CursorRect;
     if (Info.HideTimeout > 0)
-        StartHintTimer(Info.HideTimeout, 2);
+        StartHintTimer(Info.HideTimeout, THintTimer::Hide);
 }
 
 // The application's window: its messages go through the table like a control's.

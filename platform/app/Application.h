@@ -64,12 +64,16 @@ public:
     void Run();
     void Terminate() override;
     bool Terminated() const override { return FTerminated; }
-    // The desktop's logout, as the program hears it: when MayAsk (the session manager lets the
-    // program talk to the user), the main form is asked with WM_QUERYENDSESSION, which its close
-    // query answers as for Exit (modified documents are asked about). On a refusal the main form
-    // hears WM_ENDSESSION (FALSE) and the answer is false: the logout is to be cancelled.
-    // Otherwise the main form and the application hear WM_ENDSESSION (TRUE), which ends the
-    // message loop, and the answer is true. The desktop's session manager calls this.
+    // The desktop's logout comes in two steps. First its save phase: when MayAsk (the session
+    // manager lets the program talk to the user), the main form is asked with WM_QUERYENDSESSION,
+    // which its close query answers as for Exit (modified documents are asked about). On a
+    // refusal the main form hears WM_ENDSESSION (FALSE) and the answer is false: the logout is
+    // to be cancelled. On agreement the program runs on, since another program may still
+    // cancel the logout.
+    bool QueryEndSession(bool MayAsk);
+    // Then, when the session really ends (or in one go, with the save phase first): the main
+    // form and the application hear WM_ENDSESSION (TRUE), which ends the message loop. The
+    // answer is false when the save phase refused. The desktop's session manager calls these.
     bool EndSession(bool MayAsk);
     // Handles every message waiting, then returns.
     void ProcessMessages();
@@ -162,7 +166,14 @@ private:
     void Idle();
     void WndProc(TMessage& Message);
     void HintTimerExpired();
-    void StartHintTimer(int Delay, int Kind);
+    // What the hint timer does when it next ticks.
+    enum class THintTimer {
+        None,
+        Show,        // the pause is over: show the hint
+        Hide,        // the hint has been up long enough
+        ForgetRecent // a hint left long enough ago: the next one waits the full pause again
+    };
+    void StartHintTimer(int Delay, THintTimer Kind);
     void StopHintTimer();
     void DoActivateHint();
     void HideHint();
@@ -181,11 +192,11 @@ private:
     };
     std::vector<THook> FHooks;
     int FNextHookId = 1;
-    // Hint state: the control the pointer is over, whether a hint is up, the timer kind.
+    // Hint state: the control the pointer is over, whether a hint is up, what the timer does next.
     TControl* FHintControl = nullptr;
     THintWindow* FHintWindow = nullptr;
     bool FHintActive = false;
-    int FHintTimerKind = 0;   // 0 none, 1 show, 2 hide, 3 forget a hint that was just up
+    THintTimer FHintTimer = THintTimer::None;
     bool FHintRecent = false; // a hint was up when the pointer left its window
     TRect FHintCursorRect{};
     THintWindowClass FHintWindowClass;

@@ -125,22 +125,46 @@ UINT FormatOfName(const std::string& Name, bool Add)
     return FirstRegistered + static_cast<UINT>(S.Names.size() - 1);
 }
 
+// A format name that is itself a desktop data type ("application/x-foo") travels under that type,
+// so data other programs offer can be read and data of that type reaches them.
+bool IsDesktopType(const std::string& Name)
+{
+    return Name.find('/') != std::string::npos;
+}
+
 QString MimeOf(UINT Format)
 {
     const TClipState& S = State();
     if (Format < FirstRegistered || Format - FirstRegistered >= S.Names.size())
         return QString();
     const std::string& Name = S.Names[Format - FirstRegistered];
+    if (IsDesktopType(Name))
+        return QString::fromStdString(Name);
     return QString::fromLatin1(RegisteredPrefix) +
            QString::fromLatin1(QUrl::toPercentEncoding(QString::fromUtf8(Name.c_str())));
 }
 
-// The registered format a MIME type carries (registering names other copies of the program put).
-UINT FormatOfMime(const QString& Mime)
+// Whether a desktop data type on the clipboard is one of the standard formats already (text,
+// bitmap, files, palette) or the desktop's own bookkeeping (TARGETS, TIMESTAMP: no "/").
+bool CoveredByStandardFormat(const QString& Mime, const QMimeData* M)
+{
+    if (!Mime.contains(QLatin1Char('/')) || Mime == QLatin1String(PaletteMime) ||
+        Mime == QLatin1String("application/x-qt-image"))
+        return true;
+    if (M->hasText() && Mime.startsWith(QLatin1String("text/plain")))
+        return true;
+    if (M->hasUrls() && Mime == QLatin1String("text/uri-list"))
+        return true;
+    return M->hasImage() && Mime.startsWith(QLatin1String("image/"));
+}
+
+// The registered format a MIME type carries: the names other copies of the program put, and any
+// other type of data another program offers, registered under the type's own name.
+UINT FormatOfMime(const QString& Mime, const QMimeData* M)
 {
     const QString Prefix = QString::fromLatin1(RegisteredPrefix);
     if (!Mime.startsWith(Prefix))
-        return 0;
+        return CoveredByStandardFormat(Mime, M) ? 0 : FormatOfName(Mime.toStdString(), true);
     const QString Name = QUrl::fromPercentEncoding(Mime.mid(Prefix.size()).toLatin1());
     if (Name.isEmpty())
         return 0;
@@ -172,7 +196,7 @@ std::vector<UINT> FormatsOf(const QMimeData* M)
     if (M->hasFormat(QString::fromLatin1(PaletteMime)))
         F.push_back(CF_PALETTE);
     for (const QString& Mime : M->formats())
-        if (UINT R = FormatOfMime(Mime))
+        if (UINT R = FormatOfMime(Mime, M))
             if (std::find(F.begin(), F.end(), R) == F.end())
                 F.push_back(R);
     if (M->hasUrls()) {

@@ -2,8 +2,29 @@
 
 #include "platform/app/Application.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QSessionManager>
+
+namespace {
+
+// The session manager's last word ("die") reaches the program as a quit event to the application:
+// the session really ends now, so the program ends as at the end of a logout. Qt's own handling,
+// which would close every window through its close query and ask about documents again, is kept
+// from it.
+class TSessionEndFilter : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* Watched, QEvent* Event) override
+    {
+        if (Watched != QCoreApplication::instance() || Event->type() != QEvent::Quit || !Application)
+            return false;
+        Application->EndSession(false);
+        return true;
+    }
+};
+
+} // namespace
 
 void ConnectSessionManager()
 {
@@ -19,13 +40,22 @@ void ConnectSessionManager()
         [](QSessionManager& Manager) {
             if (!Application)
                 return;
-            // Questions to the user only once the manager allows them; it may make us wait.
+            // The save phase of a logout: questions to the user only once the manager allows
+            // them (it may make us wait). The program runs on, since another program may still
+            // cancel the logout; it ends only when the session does.
             const bool MayAsk = Manager.allowsInteraction();
-            const bool Ends = Application->EndSession(MayAsk);
+            const bool Agrees = Application->QueryEndSession(MayAsk);
             if (MayAsk)
                 Manager.release();
-            if (!Ends)
+            if (!Agrees)
                 Manager.cancel();
         },
         Qt::DirectConnection);
+    Gui->installEventFilter(new TSessionEndFilter(Gui));
+}
+
+void SimulateSessionEnd()
+{
+    QEvent Quit(QEvent::Quit);
+    QCoreApplication::sendEvent(QCoreApplication::instance(), &Quit);
 }

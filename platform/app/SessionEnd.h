@@ -2,6 +2,11 @@
 // platform/app.
 #pragma once
 
-// Routes the session manager's logout (its request to commit data) to Application->EndSession,
-// cancelling the logout when the program refuses. Connected once; harmless without a manager.
+// Routes the session manager's logout to the application object: its save phase (the request to
+// commit data) to Application->QueryEndSession, cancelling the logout when the program refuses,
+// and the end of the session (the quit that follows) to Application->EndSession. Connected once;
+// harmless without a manager.
 void ConnectSessionManager();
+
+// Tests: the session manager's last word as the desktop delivers it (a quit to the application).
+void SimulateSessionEnd();

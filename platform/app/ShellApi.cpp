@@ -2,12 +2,15 @@
 
 #include "platform/app/Application.h"
 #include "platform/controls/Dialogs.h"
+#include "platform/qt/SoundOutput.h"
 #include "platform/rtl/SysUtils.h"
 
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
+#include <QMimeDatabase>
+#include <QMimeType>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QString>
@@ -113,7 +116,31 @@ int OpenWithDesktop(const std::string& Target)
     }
     if (!Url.isValid())
         return ERROR_FILE_NOT_FOUND;
-    return QDesktopServices::openUrl(Url) ? ShellOk : SE_ERR_NOASSOC;
+    if (QDesktopServices::openUrl(Url))
+        return ShellOk;
+    // A display without the desktop's services (offscreen, a remote screen) still has its opener.
+    const QString Opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (!Opener.isEmpty() && QProcess::startDetached(Opener, {QString::fromUtf8(Url.toEncoded())}))
+        return ShellOk;
+    return SE_ERR_NOASSOC;
+}
+
+// A local file "open" starts as a program: an executable file whose name says it is one (no
+// type the desktop knows from the name, or a program's type). Anything the name makes a document
+// (a page, a text) is only ever shown, whatever its permissions say: a file system may mark every
+// file executable, and a document must not run what it holds.
+bool IsProgramFile(const QFileInfo& Info)
+{
+    if (!Info.isFile() || !Info.isExecutable())
+        return false;
+    const QMimeType Type = QMimeDatabase().mimeTypeForFile(Info.fileName(), QMimeDatabase::MatchExtension);
+    if (Type.isDefault())
+        return true;
+    for (const char* Program :
+         {"application/x-executable", "application/x-shellscript", "application/vnd.appimage"})
+        if (Type.inherits(QString::fromLatin1(Program)))
+            return true;
+    return false;
 }
 
 int DoShellExecute(const TSystemCall& Call)
@@ -129,7 +156,7 @@ int DoShellExecute(const TSystemCall& Call)
         if (!Info.exists())
             return ERROR_FILE_NOT_FOUND;
         // A program is started rather than handed to the desktop, as the shell does.
-        if (Info.isFile() && Info.isExecutable())
+        if (IsProgramFile(Info))
             return StartProgram(Path, SplitCommandLine(Call.Parameters), Call.Directory) == StartedOk
                        ? ShellOk
                        : SE_ERR_NOASSOC;
@@ -137,36 +164,17 @@ int DoShellExecute(const TSystemCall& Call)
     return OpenWithDesktop(Call.File);
 }
 
-// The first audio player found on PATH and the arguments it needs before the file.
-bool FindAudioPlayer(QString& Player, QStringList& Args)
+void ReportOpenFailure(HWND Wnd, const std::string& File, int Error)
 {
-    static const char* const Players[][2] = {{"paplay", ""}, {"pw-play", ""}, {"aplay", "-q"}};
-    for (const auto& P : Players) {
-        const QString Found = QStandardPaths::findExecutable(QString::fromLatin1(P[0]));
-        if (!Found.isEmpty()) {
-            Player = Found;
-            Args.clear();
-            if (*P[1])
-                Args << QString::fromLatin1(P[1]);
-            return true;
-        }
-    }
-    return false;
-}
-
-int DoPlaySound(const TSystemCall& Call)
-{
-    if (Call.File.empty())
-        return 0;
-    const QFileInfo Info(Q(MapPath(Call.File)));
-    if (!Info.isFile() || !Info.isReadable())
-        return 0;
-    QString Player;
-    QStringList Args;
-    if (!FindAudioPlayer(Player, Args))
-        return 0;
-    Args << Info.absoluteFilePath();
-    return QProcess::startDetached(Player, Args) ? 1 : 0;
+    const std::string Shown = "\"" + (File.empty() || IsAddress(File) ? File : ExpandFileName(File)) + "\"";
+    std::string Text;
+    if (Error == ERROR_FILE_NOT_FOUND || Error == ERROR_PATH_NOT_FOUND)
+        Text = "Cannot find " + Shown + ".";
+    else if (Error == SE_ERR_NOASSOC)
+        Text = "No program on this desktop opens " + Shown + ".";
+    else
+        Text = "Cannot open " + Shown + ".";
+    MessageBox(Wnd, Text, Application ? Application->Title() : std::string(), MB_OK | MB_ICONSTOP);
 }
 
 } // namespace
@@ -181,7 +189,7 @@ int PerformSystemCall(const TSystemCall& Call)
     case TSystemCall::StartProgram:
         return StartProgram(Call.File, SplitCommandLine(Call.Parameters), Call.Directory);
     case TSystemCall::PlaySound:
-        return DoPlaySound(Call);
+        return PlayWaveFile(Call.File);
     case TSystemCall::Help:
         return OpenWithDesktop(Call.File);
     case TSystemCall::MessageBeep:
@@ -199,7 +207,7 @@ BOOL MessageBeep(UINT Type)
     return PerformSystemCall(Call) > 0 ? TRUE : FALSE;
 }
 
-HINSTANCE ShellExecute(HWND, const char* Operation, const char* File, const char* Parameters,
+HINSTANCE ShellExecute(HWND Wnd, const char* Operation, const char* File, const char* Parameters,
                        const char* Directory, int ShowCmd)
 {
     TSystemCall Call;
@@ -209,7 +217,12 @@ HINSTANCE ShellExecute(HWND, const char* Operation, const char* File, const char
     Call.Parameters = Parameters ? Parameters : "";
     Call.Directory = Directory ? Directory : "";
     Call.ShowCmd = ShowCmd;
-    return reinterpret_cast<HINSTANCE>(static_cast<std::intptr_t>(PerformSystemCall(Call)));
+    const int Result = PerformSystemCall(Call);
+    // As the desktop's shell does, a request from a window that opens nothing says so there
+    // rather than failing silently.
+    if (Wnd && Result <= 32)
+        ReportOpenFailure(Wnd, Call.File, Result);
+    return reinterpret_cast<HINSTANCE>(static_cast<std::intptr_t>(Result));
 }
 
 std::vector<std::string> SplitCommandLine(const std::string& CmdLine)

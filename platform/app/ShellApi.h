@@ -17,11 +17,12 @@
 // The installed handler's answer, or the call performed here:
 // - ShellExecute: "open" (or no verb) on a web address or mail link opens it with the desktop's
 //   default handler; on a local document the same (a missing document: ERROR_FILE_NOT_FOUND);
-//   on a program file it starts the program with Parameters. 42 on success, SE_ERR_NOASSOC when
-//   the desktop has no handler or the verb is not supported.
+//   on a program file (see ShellExecute) it starts the program with Parameters. 42 on success,
+//   SE_ERR_NOASSOC when the desktop has no handler or the verb is not supported.
 // - StartProgram: File is the program, Parameters the rest of the command line (see WinExec).
-// - PlaySound: File is a sound file played by an audio player found on PATH, in the background;
-//   a missing file or player plays nothing and is no error (the result is then 0).
+// - PlaySound: File is a wave file played in the background through the desktop's audio output
+//   (see sndPlaySound); a missing file or output plays nothing and is no error (the result is
+//   then 0).
 // - Help: File is the HTML help file to open (see WinHelp).
 // - MessageBeep: Flags is the beep type (see MessageBeep).
 int PerformSystemCall(const TSystemCall& Call);
@@ -36,7 +37,11 @@ constexpr int SE_ERR_OOM = 8;
 constexpr int SE_ERR_NOASSOC = 31;
 
 // Returns a value above 32 on success (the classic instance-handle convention). Windows-style
-// paths in File and Directory are mapped (MapPath).
+// paths in File and Directory are mapped (MapPath). A local file starts as a program only when it
+// is executable and its name makes it one (no known document type, or a program's); a document
+// (by its name: a page, a text) is handed to the desktop's opener even when it is marked
+// executable, never run. A request that fails with Wnd given shows a message box saying what
+// could not be opened.
 HINSTANCE ShellExecute(HWND Wnd, const char* Operation, const char* File, const char* Parameters,
                        const char* Directory, int ShowCmd);
 

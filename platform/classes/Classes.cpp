@@ -681,9 +681,26 @@ void TStrings::LoadFromFile(const std::string& FileName)
     FileFormat = Format;
 }
 
+std::string TStrings::TextToSave(TTextFormat& Format) const
+{
+    Format = FileFormat;
+    return Text();
+}
+
 void TStrings::SaveToFile(const std::string& FileName) const
 {
-    SaveTextFile(FileName, Text(), FileFormat);
+    TTextFormat Format;
+    const std::string Saved = TextToSave(Format);
+    SaveTextFile(FileName, Saved, Format);
+}
+
+void TStrings::SaveToScratchFile(const std::string& FileName) const
+{
+    TTextFormat Format;
+    const std::string Saved = TextToSave(Format);
+    std::string Why;
+    if (!WriteScratchFile(FileName, EncodeText(Saved, Format), &Why))
+        throw EFCreateError("Cannot create file \"" + FileName + "\". " + Why);
 }
 
 void TStrings::LoadFromStream(TStream* Stream)
@@ -698,7 +715,9 @@ void TStrings::SaveToStream(TStream* Stream) const
 {
     if (!Stream)
         return;
-    Stream->WriteString(EncodeText(Text(), FileFormat));
+    TTextFormat Format;
+    const std::string Saved = TextToSave(Format);
+    Stream->WriteString(EncodeText(Saved, Format));
 }
 
 void TStrings::Assign(TPersistent* Source)

@@ -123,7 +123,7 @@ protected:
 // ---------------------------------------------------------------------------------------------
 // An event is a closure whose first argument is the sender. Typed events follow the same shape,
 // e.g. using THotSpotClickEvent = std::function<void(TObject* Sender, const std::string& SRC)>;
-// results travel back through reference arguments, as the var arguments of the originals do.
+// a handler that answers (CanClose, Action ...) does so through a reference argument.
 using TNotifyEvent = std::function<void(TObject* Sender)>;
 
 // Horizontal alignment of a caption or text inside its control.
@@ -344,8 +344,11 @@ public:
     // Reads a text file (UTF-8 or Windows-1252; CR, LF and CR LF all end a line) and remembers its
     // format, so SaveToFile writes the same encoding and line breaks back. A list that was never
     // loaded saves UTF-8 with CR LF. Raise EFOpenError / EFCreateError.
-    void LoadFromFile(const std::string& FileName);
+    virtual void LoadFromFile(const std::string& FileName);
     void SaveToFile(const std::string& FileName) const;
+    // SaveToFile for a file the program owns at a fixed name (a preview copy): what stands at that
+    // name, a link or another file, is replaced rather than written into (WriteScratchFile).
+    void SaveToScratchFile(const std::string& FileName) const;
     // The same from the current position to the end of Stream, and into Stream.
     void LoadFromStream(TStream* Stream);
     void SaveToStream(TStream* Stream) const;
@@ -358,6 +361,9 @@ protected:
     void AssignTo(TPersistent* Dest) override;
     // Called with true by the first BeginUpdate and with false by the last EndUpdate.
     virtual void SetUpdateState(bool Updating) { (void)Updating; }
+    // What SaveToFile and SaveToStream write: the text, every line ending in CR LF, and the format
+    // to write it in (FileFormat; its FinalLineBreak false drops the break after the last line).
+    virtual std::string TextToSave(TTextFormat& Format) const;
     [[noreturn]] static void Error(const std::string& Msg, int Data);
 
 private:

@@ -1417,8 +1417,12 @@ void TWinControl::RemoveControl(TControl* AControl)
     if (TCustomForm* Form = GetParentForm(this))
         Form->ControlRemoving(AControl);
     Perform(CM_CONTROLLISTCHANGE, reinterpret_cast<WPARAM>(AControl), 0);
-    if (std::find(FControls.begin(), FControls.end(), AControl) != FControls.end())
-        AControl->Invalidate();
+    // What lay under a windowless control shows again: erased even where an opaque one spared it.
+    if (std::find(FControls.begin(), FControls.end(), AControl) != FControls.end() && HandleAllocated() &&
+        (AControl->FVisible || ComponentState().Contains(csDesigning))) {
+        RECT R = AControl->BoundsRect();
+        InvalidateRect(FHandle, &R, !ControlStyle.Contains(csOpaque));
+    }
     // By address: a control being destroyed may no longer know its own class.
     FWinControls.erase(std::remove(FWinControls.begin(), FWinControls.end(), static_cast<void*>(AControl)),
                        FWinControls.end());
@@ -2018,6 +2022,12 @@ bool TWinControl::DialogKey(TMessage& Message)
         Key != VK_RETURN && Key != VK_ESCAPE && Key != VK_EXECUTE && Key != VK_CANCEL)
         return false;
     if (WantsKey(Key))
+        return false;
+    // Enter and Esc press a button once per press of the key. Its repeats press none: a key
+    // held down after it closed a box (or opened one) would otherwise press the focused button
+    // of the window beneath, and that one's next, in turn.
+    const bool Repeated = (Message.LParam & (LPARAM(1) << 30)) != 0;
+    if (Repeated && (Key == VK_RETURN || Key == VK_ESCAPE))
         return false;
     TCustomForm* Form = GetParentForm(this);
     TWinControl* Target = Form ? static_cast<TWinControl*>(Form) : this;

@@ -1,6 +1,6 @@
 // File-system lists: the files of a directory matching a mask (TFileListBox), the path to a
 // directory and its subdirectories (TDirectoryListBox) and the file systems to start from
-// (TDriveComboBox: "/" and the mount points; the drive letters of the original map onto these).
+// (TDriveComboBox: "/" and the mount points, each standing where a drive letter would).
 // They can be chained: drive box -> directory list -> file list -> an edit showing the name.
 #pragma once
 

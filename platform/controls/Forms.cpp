@@ -458,9 +458,10 @@ void TCustomForm::ApplyWindowState()
                 FMDIFrame->ArrangeIcons();
             }
         }
-        // The frame's menu bar shows or drops the document's buttons.
+        // The frame's menu bar shows or drops the document's buttons, its title the caption.
         if (FMDIFrame->FHandle)
             RedrawWindow(FMDIFrame->FHandle, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE);
+        FMDIFrame->ShowMDIFrameTitle();
         return;
     }
     switch (FWindowState) {
@@ -827,6 +828,8 @@ void TCustomForm::UpdateShowing()
             C->UpdateShowing();
         if (FMDIFrame && FMDIFrame->ActiveMDIChild() == this && FMDIFrame->FMDIChildren.size() > 1)
             FMDIFrame->Next();
+        if (FMDIFrame)
+            FMDIFrame->ShowMDIFrameTitle();
     }
 }
 
@@ -1169,14 +1172,29 @@ void TCustomForm::ActivateMDIChild(TCustomForm* Child)
                 ::SetFocus(Child->FHandle);
         }
     }
-    MergeWindowMenu();
-    ScreenInstance()->UpdateActiveCustomForm();
+    MDIChildListChanged();
 }
 
 void TCustomForm::MDIChildListChanged()
 {
     MergeWindowMenu();
+    ShowMDIFrameTitle();
     ScreenInstance()->UpdateActiveCustomForm();
+}
+
+void TCustomForm::ShowMDIFrameTitle()
+{
+    if (FFormStyle != fsMDIForm || !FHandle)
+        return;
+    std::string Title = FText;
+    if (TCustomForm* Child = ActiveMDIChild(); Child && Child->FShowing && Child->FWindowState == wsMaximized)
+        Title += " - [" + Child->Caption() + "]";
+    if (GetWindowTextString(FHandle) == Title)
+        return;
+    TMessage Set{WM_SETTEXT, 0, reinterpret_cast<LPARAM>(Title.c_str())};
+    DefaultHandler(Set);
+    // The caption was drawn again with an empty menu band.
+    PaintMenuBar();
 }
 
 void TCustomForm::Cascade()
@@ -1644,8 +1662,21 @@ void TCustomForm::WMCommand(TWMCommand Message)
 
 void TCustomForm::WMSetText(TWMSetText Message)
 {
+    if (FFormStyle == fsMDIForm) {
+        FText = Message.Text() ? Message.Text() : "";
+        Message.Result = TRUE;
+        ShowMDIFrameTitle();
+        return;
+    }
     TScrollingWinControl::WMSetText(Message);
     PaintMenuBar();
+    if (FMDIFrame)
+        FMDIFrame->ShowMDIFrameTitle();
+}
+
+std::string TCustomForm::GetText() const
+{
+    return FFormStyle == fsMDIForm ? FText : TScrollingWinControl::GetText();
 }
 
 void TCustomForm::CMDialogKey(TCMDialogKey Message)

@@ -188,6 +188,8 @@ protected:
     // The deferred free of Release: nothing of this form runs after it.
     void CMRelease(TMessage& Message);
 
+    // A frame's caption is its own title, without the maximised document's that its window shows.
+    std::string GetText() const override;
     void CreateParams(TCreateParams& Params) override;
     void CreateWnd() override;
     void DestroyWnd() override;
@@ -212,6 +214,9 @@ protected:
     // "More Windows...": every document in a list to choose from.
     void SelectDocumentFromList();
     void MDIChildListChanged();
+    // Frames: the window's title is the frame's caption, followed by " - [<caption>]" of the
+    // active document while that one is maximised (its own caption bar is out of sight then).
+    void ShowMDIFrameTitle();
     void PlaceForm();
 
 public:

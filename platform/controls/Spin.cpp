@@ -80,7 +80,7 @@ TSpinEdit::TSpinEdit(TComponent* AOwner) : TCustomControl(AOwner)
     FTabStop = true;
     FWidth = 121;
     FHeight = 22;
-    FText = "0";
+    FText.assign(1, '0'); // not = "0", where g++ 12 wrongly warns of an overlapping copy
 }
 
 void TSpinEdit::CreateParams(TCreateParams& Params)

@@ -841,7 +841,7 @@ void TScrollBar::ThumbExtent(int& Start, int& Len) const
     int Track = Length() - 2 * A;
     Len = ScrollThumbLength(Track, FMin, FMax, FPageSize, std::max(A, 8));
     // While the thumb is dragged it shows where it is being dragged to.
-    int Pos = FHeld == 5 ? FTrackPos : FPosition;
+    int Pos = FHeld == THeldPart::Thumb ? FTrackPos : FPosition;
     Start = A + ScrollThumbOffset(Track - Len, FMin, MaxPos(), Pos);
 }
 
@@ -869,7 +869,7 @@ void TScrollBar::CNScroll(TWMScroll Message)
     auto Code = static_cast<TScrollCode>(LOWORD(Message.WParam));
     int Pos = static_cast<SmallInt>(HIWORD(Message.WParam));
     // A thumb drag here keeps its whole position (the message carries only 16 bits).
-    if ((Code == scTrack || Code == scPosition) && FHeld == 5)
+    if ((Code == scTrack || Code == scPosition) && FHeld == THeldPart::Thumb)
         Pos = FTrackPos;
     if (Code <= scEndScroll)
         DoScroll(Code, Pos);
@@ -912,7 +912,7 @@ void TScrollBar::SBMGetScrollInfo(TMessage& Message)
     if (Info->fMask & SIF_POS)
         Info->nPos = FPosition;
     if (Info->fMask & SIF_TRACKPOS)
-        Info->nTrackPos = FHeld == 5 ? FTrackPos : FPosition;
+        Info->nTrackPos = FHeld == THeldPart::Thumb ? FTrackPos : FPosition;
     Message.Result = TRUE;
 }
 
@@ -940,6 +940,21 @@ void TScrollBar::WMEraseBkgnd(TWMEraseBkgnd Message)
     Message.Result = 1;
 }
 
+TScrollCode TScrollBar::RepeatedScroll(THeldPart Part)
+{
+    switch (Part) {
+    case THeldPart::LowArrow:
+        return scLineUp;
+    case THeldPart::HighArrow:
+        return scLineDown;
+    case THeldPart::LowTrack:
+        return scPageUp;
+    case THeldPart::HighTrack:
+    default: // the thumb repeats nothing; it is never asked
+        return scPageDown;
+    }
+}
+
 void TScrollBar::PressAt(int P)
 {
     if (!Enabled() || MaxPos() <= FMin)
@@ -950,21 +965,20 @@ void TScrollBar::PressAt(int P)
     int Start, Len;
     ThumbExtent(Start, Len);
     if (P < A)
-        FHeld = 1;
+        FHeld = THeldPart::LowArrow;
     else if (P >= Length() - A)
-        FHeld = 2;
+        FHeld = THeldPart::HighArrow;
     else if (P < Start)
-        FHeld = 3;
+        FHeld = THeldPart::LowTrack;
     else if (P >= Start + Len)
-        FHeld = 4;
+        FHeld = THeldPart::HighTrack;
     else {
-        FHeld = 5;
+        FHeld = THeldPart::Thumb;
         FGrab = P - Start;
         FTrackPos = FPosition;
     }
-    static const TScrollCode Codes[] = {scLineUp, scLineDown, scPageUp, scPageDown};
-    if (FHeld <= 4) {
-        SendScroll(Codes[FHeld - 1], 0);
+    if (FHeld != THeldPart::Thumb) {
+        SendScroll(RepeatedScroll(FHeld), 0);
         SetTimer(Handle(), RepeatTimer, FirstRepeat, nullptr);
     }
     Invalidate();
@@ -985,7 +999,7 @@ void TScrollBar::WMLButtonDblClk(TWMLButtonDblClk Message)
 void TScrollBar::WMMouseMove(TWMMouseMove Message)
 {
     TCustomControl::WMMouseMove(Message);
-    if (FHeld == 5) {
+    if (FHeld == THeldPart::Thumb) {
         int P = Along(Message.XPos(), Message.YPos());
         int NewPos = PosFromThumb(P - FGrab);
         if (NewPos != FTrackPos) {
@@ -1003,7 +1017,7 @@ void TScrollBar::WMTimer(TWMTimer Message)
         return;
     }
     KillTimer(Handle(), RepeatTimer);
-    if (FHeld >= 1 && FHeld <= 4) {
+    if (FHeld != THeldPart::None && FHeld != THeldPart::Thumb) {
         POINT Pt;
         GetCursorPos(&Pt);
         ::ScreenToClient(Handle(), &Pt);
@@ -1012,34 +1026,34 @@ void TScrollBar::WMTimer(TWMTimer Message)
         int Start, Len;
         ThumbExtent(Start, Len);
         // The track repeats only while the pointer stays on its side of the thumb.
-        bool Still = (FHeld == 1 && P < A) || (FHeld == 2 && P >= Length() - A) ||
-                     (FHeld == 3 && P < Start && P >= A) ||
-                     (FHeld == 4 && P >= Start + Len && P < Length() - A);
-        static const TScrollCode Codes[] = {scLineUp, scLineDown, scPageUp, scPageDown};
+        bool Still = (FHeld == THeldPart::LowArrow && P < A) ||
+                     (FHeld == THeldPart::HighArrow && P >= Length() - A) ||
+                     (FHeld == THeldPart::LowTrack && P < Start && P >= A) ||
+                     (FHeld == THeldPart::HighTrack && P >= Start + Len && P < Length() - A);
         if (Still)
-            SendScroll(Codes[FHeld - 1], 0);
+            SendScroll(RepeatedScroll(FHeld), 0);
         SetTimer(Handle(), RepeatTimer, NextRepeat, nullptr);
     }
 }
 
-void TScrollBar::EndHold(int Held, bool Released)
+void TScrollBar::EndHold(THeldPart Held, bool Released)
 {
-    if (Held == 0)
+    if (Held == THeldPart::None)
         return;
     if (HandleAllocated())
         KillTimer(Handle(), RepeatTimer);
-    if (Held == 5 && Released)
+    if (Held == THeldPart::Thumb && Released)
         SendScroll(scPosition, FTrackPos);
-    FHeld = 0;
+    FHeld = THeldPart::None;
     SendScroll(scEndScroll, 0);
     Invalidate();
 }
 
 void TScrollBar::WMLButtonUp(TWMLButtonUp Message)
 {
-    int Held = FHeld;
+    const THeldPart Held = FHeld;
     // The base lets the capture go; that WM_CAPTURECHANGED must not end the drag first.
-    FHeld = 0;
+    FHeld = THeldPart::None;
     TCustomControl::WMLButtonUp(Message);
     FHeld = Held;
     EndHold(Held, true);
@@ -1104,19 +1118,22 @@ void TScrollBar::Paint()
     UINT Inactive = Active ? 0 : DFCS_INACTIVE;
     RECT W = Low;
     DrawFrameControl(C->Handle(), &W, DFC_SCROLL,
-                     (Horz ? DFCS_SCROLLLEFT : DFCS_SCROLLUP) | Inactive | (FHeld == 1 ? DFCS_PUSHED : 0));
+                     (Horz ? DFCS_SCROLLLEFT : DFCS_SCROLLUP) | Inactive |
+                         (FHeld == THeldPart::LowArrow ? DFCS_PUSHED : 0));
     W = High;
     DrawFrameControl(C->Handle(), &W, DFC_SCROLL,
-                     (Horz ? DFCS_SCROLLRIGHT : DFCS_SCROLLDOWN) | Inactive | (FHeld == 2 ? DFCS_PUSHED : 0));
+                     (Horz ? DFCS_SCROLLRIGHT : DFCS_SCROLLDOWN) | Inactive |
+                         (FHeld == THeldPart::HighArrow ? DFCS_PUSHED : 0));
     if (!Active)
         return;
     int Start, Len;
     ThumbExtent(Start, Len);
-    if (FHeld == 3 || FHeld == 4) {
+    if (FHeld == THeldPart::LowTrack || FHeld == THeldPart::HighTrack) {
         // The pressed part of the track shows dark.
-        TRect Part = FHeld == 3 ? (Horz ? Rect(A, 0, Start, R.bottom) : Rect(0, A, R.right, Start))
-                                : (Horz ? Rect(Start + Len, 0, R.right - A, R.bottom)
-                                        : Rect(0, Start + Len, R.right, R.bottom - A));
+        TRect Part = FHeld == THeldPart::LowTrack
+                         ? (Horz ? Rect(A, 0, Start, R.bottom) : Rect(0, A, R.right, Start))
+                         : (Horz ? Rect(Start + Len, 0, R.right - A, R.bottom)
+                                 : Rect(0, Start + Len, R.right, R.bottom - A));
         FillCanvas(C, Part, cl3DDkShadow);
     }
     TRect Thumb = Horz ? Rect(Start, 0, Start + Len, R.bottom) : Rect(0, Start, R.right, Start + Len);

@@ -283,17 +283,22 @@ private:
     int PosFromThumb(int ThumbStart) const;
     void SendScroll(TScrollCode Code, int Pos);
     void PressAt(int P);
+    // The part of the bar the mouse holds: the arrows and the track repeat their scroll while
+    // held; the thumb is dragged.
+    enum class THeldPart { None, LowArrow, HighArrow, LowTrack, HighTrack, Thumb };
+    // The scroll an arrow or a side of the track repeats.
+    static TScrollCode RepeatedScroll(THeldPart Part);
     // Ends what the mouse held (Held: the part); Released: by letting the button go.
-    void EndHold(int Held, bool Released);
+    void EndHold(THeldPart Held, bool Released);
 
     TScrollBarKind FKind = sbHorizontal;
     int FPosition = 0;
     int FMin = 0;
     int FMax = 100;
     int FPageSize = 0;
-    // Mouse tracking: which part is held (0 none, 1 low arrow, 2 high arrow, 3 low track,
-    // 4 high track, 5 thumb) and, for the thumb, the grab offset and the tracked position.
-    int FHeld = 0;
+    // Mouse tracking: which part is held and, for the thumb, the grab offset and the tracked
+    // position.
+    THeldPart FHeld = THeldPart::None;
     int FGrab = 0;
     int FTrackPos = 0;
 };

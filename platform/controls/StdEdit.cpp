@@ -1,9 +1,9 @@
 // The "EDIT" window class and the edit and memo controls on it.
 //
-// The text lives in a QPlainTextEdit that is never shown on screen: it does the text storage,
-// layout, cursor movement and undo, and is rendered into the window's surface during WM_PAINT.
-// Input reaches the window as our messages like any other window's and is handed to the editor
-// here, so a control handling a key or click itself keeps the editor from seeing it, and
+// The text lives in a text document that keeps it, its undo history and the layout of its lines;
+// the view (TEditView) shows it, moves the caret and paints it into the window's surface during
+// WM_PAINT. Input reaches the window as our messages like any other window's and is handed to the
+// view here, so a control handling a key or click itself keeps the editor from seeing it, and
 // anything a descendant draws on the window after the inherited painting stays on top.
 //
 // Character indexes in messages are byte offsets into the UTF-8 text with CR LF between lines;
@@ -11,74 +11,36 @@
 #include "platform/controls/StdEdit.h"
 
 #include "platform/classes/TypInfo.h"
+#include "platform/controls/Forms.h"
 #include "platform/qt/EditLines.h"
+#include "platform/qt/EditView.h"
 #include "platform/qt/GdiSurface.h"
+#include "platform/rtl/SysUtils.h"
 
 #include <QAbstractTextDocumentLayout>
-#include <QApplication>
 #include <QClipboard>
 #include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QGuiApplication>
 #include <QImage>
-#include <QKeyEvent>
 #include <QPainter>
-#include <QPlainTextEdit>
 #include <QRawFont>
-#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
 namespace {
-
-// The editor's layout with lines exactly the font's text height apart (ascent + descent), as the
-// platform's edit spaces them; the stock layout adds the font's fractional leading, which makes
-// lines drift away from positions computed from the text height.
-class TEditLayout : public QPlainTextDocumentLayout {
-public:
-    explicit TEditLayout(QTextDocument* Doc) : QPlainTextDocumentLayout(Doc) {}
-    int Pitch = 0;
-    QRectF blockBoundingRect(const QTextBlock& Block) const override
-    {
-        QRectF R = QPlainTextDocumentLayout::blockBoundingRect(Block);
-        QTextLayout* L = Block.isValid() ? Block.layout() : nullptr;
-        if (!L || Pitch <= 0 || !Block.isVisible() || L->lineCount() == 0)
-            return R;
-        for (int K = 0; K < L->lineCount(); ++K) {
-            QTextLine Line = L->lineAt(K);
-            if (Line.y() != K * Pitch)
-                Line.setPosition(QPointF(Line.x(), K * Pitch));
-        }
-        R.setHeight(L->lineCount() * Pitch);
-        return R;
-    }
-};
-
-// The editor, with its painting switched off except while we render it ourselves.
-class TEditView : public QPlainTextEdit {
-public:
-    bool Rendering = false;
-    using QPlainTextEdit::contentOffset;
-    using QPlainTextEdit::firstVisibleBlock;
-    using QPlainTextEdit::setViewportMargins;
-
-protected:
-    void paintEvent(QPaintEvent* E) override
-    {
-        if (Rendering)
-            QPlainTextEdit::paintEvent(E);
-    }
-};
 
 std::string ToUtf8(const QString& S)
 {
@@ -87,21 +49,25 @@ std::string ToUtf8(const QString& S)
 }
 
 // CR, LF and CR LF all become one "\n" (the editor's line break).
-QString EditorText(const std::string& Text)
+QString EditorText(std::string_view Text)
 {
-    std::string S;
-    S.reserve(Text.size());
-    for (std::size_t I = 0; I < Text.size(); ++I) {
-        char C = Text[I];
-        if (C == '\r') {
-            S += '\n';
-            if (I + 1 < Text.size() && Text[I + 1] == '\n')
+    QString T = QString::fromUtf8(Text.data(), static_cast<qsizetype>(Text.size()));
+    if (Text.find('\r') == std::string_view::npos)
+        return T;
+    QChar* D = T.data();
+    const qsizetype N = T.size();
+    qsizetype To = 0;
+    for (qsizetype I = 0; I < N; ++I) {
+        if (D[I] == u'\r') {
+            D[To++] = u'\n';
+            if (I + 1 < N && D[I + 1] == u'\n')
                 ++I;
         } else {
-            S += C;
+            D[To++] = D[I];
         }
     }
-    return QString::fromUtf8(S.data(), static_cast<qsizetype>(S.size()));
+    T.truncate(To);
+    return T;
 }
 
 std::string NormalizeBreaks(const std::string& Text)
@@ -119,6 +85,16 @@ std::string NormalizeBreaks(const std::string& Text)
         }
     }
     return S;
+}
+
+// Whether every CR and LF in Text stands in a CR LF pair.
+bool HasOnlyCrLf(std::string_view Text)
+{
+    for (std::size_t I = Text.find_first_of("\r\n"); I != std::string_view::npos;
+         I = Text.find_first_of("\r\n", I + 2))
+        if (Text[I] != '\r' || I + 1 >= Text.size() || Text[I + 1] != '\n')
+            return false;
+    return true;
 }
 
 int QtKeyOf(int Vk)
@@ -149,9 +125,14 @@ int QtKeyOf(int Vk)
 
 struct TEditState {
     HWND Wnd = nullptr;
-    std::unique_ptr<TEditView> View;
+    // In this order, so they go in the reverse one: the view, the document (with its layout and
+    // what it keeps of each line), the long lines' measures.
+    std::unique_ptr<TEditLines> Lines;
+    std::unique_ptr<QTextDocument> Document;
     QTextDocument* Doc = nullptr;
-    TEditLayout* Layout = nullptr;
+    TEditLayout* Layout = nullptr; // owned by the document
+    std::unique_ptr<TEditView> View;
+    QFont EditFont;
     bool Modified = false;
     bool Focused = false;
     bool Dragging = false;
@@ -165,16 +146,37 @@ struct TEditState {
     // Byte offset of each line's start; the last entry is the text length.
     mutable std::vector<int> Starts;
     mutable bool MapValid = false;
-    // Offsets and x positions along long lines.
-    std::unique_ptr<TEditLines> Lines;
+    // The whole text as the window gives it, made when first asked for and kept until the text
+    // changes: a caller that reads it again and again (a search stepping through the text)
+    // pays for one copy each time, not for a walk over every line.
+    mutable std::string Flat;
+    mutable bool FlatValid = false;
     SCROLLINFO LastV{}, LastH{};
-    // While a key or typed text is handled, the editor's own small repaints (the caret's cell,
-    // the changed block as it measures it) are left aside: the lines the edit touched are
-    // repainted after it (InvalidateEdit), so a keystroke repaints its line alone. Its repaints
-    // of the whole view (a scroll) still count.
-    bool Editing = false;
-    int EditFrom = -1, EditTo = -1; // editor positions the document changed since the last repaint
-    int BlocksShown = 0;            // block count as of the last repaint
+    // Edits under way (TEditing), the view before them and the blocks they changed.
+    struct TMark {
+        int TopLine, HOffset;
+        qreal Offset;
+        int Blocks, Lines;
+        int SelectionFrom, SelectionTo; // the blocks the selection starts and ends in
+        bool Selection;
+        int Revision;
+    };
+    int Editing = 0;
+    TMark Before{};
+    mutable int ChangedFrom = INT_MAX, ChangedTo = -1;
+    TMark MarkNow() const
+    {
+        const QTextCursor& C = View->Cursor();
+        return TMark{View->TopLine(),
+                     View->HOffset(),
+                     View->ContentOffset().y(),
+                     Doc->blockCount(),
+                     Doc->lineCount(),
+                     Doc->findBlock(C.selectionStart()).blockNumber(),
+                     Doc->findBlock(C.selectionEnd()).blockNumber(),
+                     C.hasSelection(),
+                     Doc->revision()};
+    }
 
     DWORD Style() const { return static_cast<DWORD>(GetWindowLong(Wnd, GWL_STYLE)); }
     bool Multi() const { return (Style() & ES_MULTILINE) != 0; }
@@ -188,53 +190,96 @@ struct TEditState {
     // ---- index mapping ----
     void BuildMap() const
     {
-        if (MapValid)
-            return;
+        if (!MapValid)
+            MapFrom(Doc->toRawText());
+    }
+    // The map of the editor's text Text (blocks separated by U+2029 or "\n"), in one pass over
+    // it: asking each block for its text costs a copy each.
+    void MapFrom(QStringView Text) const
+    {
         Starts.clear();
+        Starts.reserve(static_cast<std::size_t>(Doc->blockCount()) + 1);
+        Starts.push_back(0);
         int At = 0;
-        for (QTextBlock B = Doc->begin(); B.isValid(); B = B.next()) {
-            Starts.push_back(At);
-            const QString T = B.text();
-            At += Utf8Length(T, static_cast<int>(T.size())) + 2;
+        for (const QChar C : Text) {
+            const char16_t U = C.unicode();
+            if (U == QChar::ParagraphSeparator || U == u'\n') {
+                At += 2;
+                Starts.push_back(At);
+            } else {
+                At += U < 0x80                    ? 1
+                      : U < 0x800                 ? 2
+                      : QChar::isHighSurrogate(U) ? 4
+                      : QChar::isLowSurrogate(U)  ? 0
+                                                  : 3;
+            }
         }
-        if (Starts.empty())
-            Starts.push_back(0);
-        Starts.push_back(std::max(0, At - 2));
+        Starts.push_back(At);
         MapValid = true;
     }
-    // After an edit inside one block the map is mended (that block's length, the starts after
-    // it); anything else builds it again. Rebuilding reads every block's text, which costs a long
-    // text far more than the keystroke that changed one line.
+    // After an edit the map is mended: the lengths of the lines the edit touched, the starts
+    // after them. Building it again reads the whole text, which costs a long text far more than
+    // the keystroke or the line break that changed it.
     void ContentsChanged(int Pos, int Removed, int Added) const
     {
+        FlatValid = false;
+        std::string().swap(Flat);
+        View->TextChanged();
+        if (Editing) {
+            const QTextBlock From = Doc->findBlock(Pos), To = Doc->findBlock(Pos + Added);
+            ChangedFrom = std::min(ChangedFrom, From.isValid() ? From.blockNumber() : 0);
+            ChangedTo = std::max(ChangedTo, To.isValid() ? To.blockNumber() : Doc->blockCount() - 1);
+        }
         const bool Consistent = Lines->Changed(Pos, Removed, Added);
         Lines->KeepShapes(Pos, Added);
         if (!MapValid)
             return;
-        const int Blocks = Doc->blockCount();
         const QTextBlock B = Doc->findBlock(Pos);
-        // Nothing added across a break and as many blocks as before: nothing removed across one.
-        if (!B.isValid() || static_cast<std::size_t>(Blocks) + 1 != Starts.size() ||
-            Doc->findBlock(Pos + Added) != B) {
+        const QTextBlock E = Doc->findBlock(Pos + Added);
+        const int OldBlocks = static_cast<int>(Starts.size()) - 1;
+        const int First = B.blockNumber(), Last = E.blockNumber();
+        // The blocks First..Last stand where Replaced blocks stood before the edit.
+        const int Replaced = Last - First + 1 - (Doc->blockCount() - OldBlocks);
+        if (!Consistent || !B.isValid() || !E.isValid() || Replaced < 1 || First + Replaced > OldBlocks) {
             MapValid = false;
             return;
         }
-        const auto N = static_cast<std::size_t>(B.blockNumber());
-        const int OldBytes = BlockBytes(N);
-        const int Units = B.length() - 1;
-        int NewBytes;
-        if (Consistent && OldBytes == Units - Added + Removed && Added <= 4096) {
+        const auto N = static_cast<std::size_t>(First);
+        const int OldEnd = First + Replaced == OldBlocks ? Starts.back() : Starts[N + Replaced] - 2;
+        const int OldBytes = OldEnd - Starts[N];
+        std::vector<int> Lengths; // of the blocks First..Last now
+        if (First == Last && Replaced == 1 && OldBytes == B.length() - 1 - Added + Removed && Added <= 4096) {
             // The block was ASCII, a byte a unit, so only what came in needs counting: a long
             // line is not read again for each character typed into it.
-            NewBytes = OldBytes - Removed + Utf8Length(Lines->CharsAt(Pos, Added), Added);
+            Lengths.push_back(OldBytes - Removed + Utf8Length(Lines->CharsAt(Pos, Added), Added));
         } else {
-            const QString Text = B.text();
-            NewBytes = Utf8Length(Text, static_cast<int>(Text.size()));
+            for (QTextBlock C = B;; C = C.next()) {
+                const QString Text = C.text();
+                Lengths.push_back(Utf8Length(Text, static_cast<int>(Text.size())));
+                if (C == E)
+                    break;
+            }
         }
+        int NewBytes = 0;
+        for (int L : Lengths)
+            NewBytes += L;
+        NewBytes += 2 * (static_cast<int>(Lengths.size()) - 1);
         const int Delta = NewBytes - OldBytes;
+        // The starts of the lines after the first of them, then of those after the edit.
+        std::vector<int> Inner;
+        int At = Starts[N];
+        for (std::size_t I = 0; I + 1 < Lengths.size(); ++I) {
+            At += Lengths[I] + 2;
+            Inner.push_back(At);
+        }
+        const auto From = Starts.begin() + static_cast<std::ptrdiff_t>(N + 1);
+        const auto To = From + (Replaced - 1);
+        const auto Next = Starts.erase(From, To);
+        const auto AfterInner =
+            Starts.insert(Next, Inner.begin(), Inner.end()) + static_cast<std::ptrdiff_t>(Inner.size());
         if (Delta != 0)
-            for (std::size_t I = N + 1; I < Starts.size(); ++I)
-                Starts[I] += Delta;
+            for (auto It = AfterInner; It != Starts.end(); ++It)
+                *It += Delta;
     }
     // UTF-8 length of block N (the map is built).
     int BlockBytes(std::size_t N) const
@@ -267,15 +312,66 @@ struct TEditState {
         const auto I = static_cast<std::size_t>(N);
         return B.position() + Lines->BytesToUnits(B, BlockBytes(I), Byte - Starts[I]);
     }
-    std::string Text() const
+    const std::string& Text() const
     {
-        std::string S;
-        for (QTextBlock B = Doc->begin(); B.isValid(); B = B.next()) {
-            if (B != Doc->begin())
-                S += "\r\n";
-            S += ToUtf8(B.text());
+        if (FlatValid)
+            return Flat;
+        // The editor's text in one piece, its block separators (U+2029, E2 80 A9 in UTF-8)
+        // turned into CR LF in place.
+        const QByteArray U = Doc->toRawText().toUtf8();
+        Flat.assign(U.constData(), static_cast<std::size_t>(U.size()));
+        std::size_t To = 0;
+        for (std::size_t From = 0; From < Flat.size();) {
+            const char* Hit =
+                static_cast<const char*>(std::memchr(Flat.data() + From, '\xE2', Flat.size() - From));
+            const std::size_t At = Hit ? static_cast<std::size_t>(Hit - Flat.data()) : Flat.size();
+            if (To != From)
+                std::memmove(Flat.data() + To, Flat.data() + From, At - From);
+            To += At - From;
+            From = At;
+            if (!Hit)
+                break;
+            if (From + 2 < Flat.size() && Flat[From + 1] == '\x80' && Flat[From + 2] == '\xA9') {
+                Flat[To++] = '\r';
+                Flat[To++] = '\n';
+                From += 3;
+            } else {
+                Flat[To++] = Flat[From++];
+            }
         }
-        return S;
+        Flat.resize(To);
+        FlatValid = true;
+        return Flat;
+    }
+    // Bytes [From, To) of the text (clamped to it), read from the lines they lie on unless the
+    // whole text is at hand.
+    std::string Range(int From, int To) const
+    {
+        const int Len = Length();
+        From = std::clamp(From, 0, Len);
+        To = std::clamp(To, From, Len);
+        if (To == From)
+            return {};
+        if (FlatValid)
+            return Flat.substr(static_cast<std::size_t>(From), static_cast<std::size_t>(To - From));
+        // The characters holding the first and the last byte, whole, block by block (a cursor
+        // placed on a long line measures its x from the line's start).
+        const int First = ToPos(From);
+        const int FirstByte = ToByte(First);
+        int Last = ToPos(To);
+        while (ToByte(Last) < To || Doc->characterAt(Last).isLowSurrogate())
+            ++Last;
+        std::string U;
+        for (QTextBlock B = Doc->findBlock(First); B.isValid() && B.position() < Last; B = B.next()) {
+            const int BlockLen = B.length() - 1;
+            const int A = std::max(First - B.position(), 0), Z = std::min(Last - B.position(), BlockLen);
+            if (Z > A)
+                U += ToUtf8(Lines->TextOf(B, A, Z));
+            if (Last > B.position() + BlockLen)
+                U += "\r\n";
+        }
+        const std::size_t Skip = std::min(static_cast<std::size_t>(From - FirstByte), U.size());
+        return U.substr(Skip, static_cast<std::size_t>(To - From));
     }
 
     // ---- lines (wrapped lines when the edit wraps) ----
@@ -380,13 +476,13 @@ struct TEditState {
             return Layout->Pitch;
         if (B.isValid() && B.layout() && B.layout()->lineCount() > 0)
             return Doc->documentLayout()->blockBoundingRect(B).height() / B.layout()->lineCount();
-        return QFontMetricsF(View->font()).lineSpacing();
+        return QFontMetricsF(EditFont).lineSpacing();
     }
     int FirstVisibleLine() const
     {
         if (!Multi())
             return 0;
-        return View->verticalScrollBar()->value();
+        return View->TopLine();
     }
     // Whether lines are laid out unwrapped from the left, so x along them grows with the text
     // and long ones can be measured from points along them.
@@ -410,9 +506,9 @@ struct TEditState {
     };
     TClientOrigin ClientOrigin() const
     {
-        const QTextBlock Top = View->firstVisibleBlock();
+        const QTextBlock Top = View->FirstVisibleBlock();
         const int TopLine = Top.isValid() ? (Wraps() ? Top.firstLineNumber() : Top.blockNumber()) : 0;
-        return TClientOrigin{TopLine, View->contentOffset(), Rect(), LineHeight()};
+        return TClientOrigin{TopLine, View->ContentOffset(), Rect(), LineHeight()};
     }
     // Client positions of editor positions Pos (ascending), the top-left of each character cell;
     // positions on one unwrapped line are measured together.
@@ -422,40 +518,35 @@ struct TEditState {
             return;
         LayoutAll();
         const TClientOrigin O = ClientOrigin();
-        const bool Straight = StraightLines();
-        auto ClientOf = [&](double X, int Line) { return O.Of(X, Line); };
         for (int I = 0; I < Count;) {
             QTextBlock B = Doc->findBlock(std::max(0, Pos[I]));
             if (!B.isValid())
                 B = Doc->lastBlock();
-            EnsureLayout(B);
-            QTextLayout* Lay = B.layout();
             const int First = B.position();
             const bool Last = !B.next().isValid();
             int J = I + 1;
             while (J < Count && Pos[J] >= First && (Last || Pos[J] < First + B.length()))
                 ++J;
-            if (Straight && Lay->lineCount() == 1) {
-                const QTextLine L = Lay->lineAt(0);
+            if (Lines->Along(B)) {
                 const int N = J - I;
                 FRels.resize(static_cast<std::size_t>(N));
                 FXs.resize(static_cast<std::size_t>(N));
                 for (int K = 0; K < N; ++K)
                     FRels[static_cast<std::size_t>(K)] = std::max(0, Pos[I + K]) - First;
-                BuildMap();
-                Lines->XsOf(B, BlockBytes(static_cast<std::size_t>(B.blockNumber())), L, FRels.data(), N,
-                            FXs.data());
+                Lines->XsOf(B, FRels.data(), N, FXs.data());
                 const int Line = Multi() ? B.blockNumber() : 0;
                 for (int K = 0; K < N; ++K)
-                    Out[I + K] = ClientOf(FXs[static_cast<std::size_t>(K)], Line);
+                    Out[I + K] = O.Of(FXs[static_cast<std::size_t>(K)], Line);
             } else {
+                EnsureLayout(B);
+                QTextLayout* Lay = B.layout();
                 for (int K = I; K < J; ++K) {
                     const int Rel = std::max(0, Pos[K]) - First;
                     QTextLine L = Lay->lineForTextPosition(Rel);
                     if (!L.isValid() && Lay->lineCount() > 0)
                         L = Lay->lineAt(Lay->lineCount() - 1);
                     const double X = L.isValid() ? L.cursorToX(Rel) : 0.0;
-                    Out[K] = ClientOf(X, LineOfPos(Pos[K]));
+                    Out[K] = O.Of(X, LineOfPos(Pos[K]));
                 }
             }
             I = J;
@@ -555,42 +646,10 @@ struct TEditState {
         PosToClients(&Pos, 1, &P);
         return P;
     }
-    // The unwrapped line under client y Y, when it is long enough to be measured from points
-    // along it; an invalid block otherwise.
-    QTextBlock LongLineAt(int Y) const
-    {
-        if (!StraightLines())
-            return {};
-        const QTextBlock Top = View->firstVisibleBlock();
-        if (!Top.isValid())
-            return {};
-        int Line = 0;
-        if (Multi()) {
-            const double Row = (Y - Rect().top - View->contentOffset().y()) / LineHeight();
-            if (Row < 0)
-                return {};
-            Line = Top.blockNumber() + static_cast<int>(std::floor(Row));
-        }
-        QTextBlock B = Doc->findBlockByNumber(Line);
-        if (!B.isValid() || B.length() - 1 < TEditLines::NearStart())
-            return {};
-        EnsureLayout(B);
-        return B.layout()->lineCount() == 1 ? B : QTextBlock();
-    }
-    // Editor position of layout x X on the only line of block B.
-    int PosOnLine(const QTextBlock& B, double X, QTextLine::CursorPosition Mode) const
-    {
-        BuildMap();
-        const int Bytes = BlockBytes(static_cast<std::size_t>(B.blockNumber()));
-        return B.position() + Lines->PosAtX(B, Bytes, B.layout()->lineAt(0), X, Mode);
-    }
     int ClientToPos(int X, int Y) const
     {
-        RECT R = Rect();
-        // The editor's hit test walks a line from its start: a long one is measured here.
-        if (const QTextBlock B = LongLineAt(Y); B.isValid())
-            return PosOnLine(B, X - R.left - View->contentOffset().x(), QTextLine::CursorBetweenCharacters);
-        return View->cursorForPosition(QPoint(X - R.left, Y - R.top)).position();
+        const RECT R = Rect();
+        return View->PosAtPoint(QPointF(X - R.left, Y - R.top));
     }
     mutable std::vector<int> FRels;
     mutable std::vector<double> FXs;
@@ -626,93 +685,114 @@ void Notify(TEditState* S, WORD Code)
 
 void Layout(TEditState* S)
 {
-    RECT C = S->ClientRect();
-    int W = std::max<int>(1, C.right - C.left), H = std::max<int>(1, C.bottom - C.top);
-    if (S->View->size() != QSize(W, H))
-        S->View->resize(W, H);
-    RECT R = S->Rect();
-    S->View->setViewportMargins(R.left, R.top, std::max<int>(0, W - R.right), std::max<int>(0, H - R.bottom));
-    S->View->setLineWrapMode(S->Wraps() ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
-    S->MapValid = false;
-    S->Lines->Reset();
+    const RECT R = S->Rect();
+    S->Lines->SetStraight(S->StraightLines());
+    S->View->SetViewport(
+        QRect(R.left, R.top, std::max<int>(0, R.right - R.left), std::max<int>(0, R.bottom - R.top)),
+        S->Wraps());
 }
 
 void SyncScrollBars(TEditState* S)
 {
     DWORD Style = S->Style();
-    auto Sync = [&](int Bar, QScrollBar* Q, SCROLLINFO& Last) {
+    auto Sync = [&](int Bar, int Value, int Maximum, int Page, SCROLLINFO& Last) {
         SCROLLINFO I{};
         I.cbSize = sizeof(I);
         I.fMask = SIF_ALL | SIF_DISABLENOSCROLL;
         I.nMin = 0;
-        I.nPage = static_cast<UINT>(std::max(1, Q->pageStep()));
-        I.nMax = std::max(0, Q->maximum() + Q->pageStep() - 1);
-        I.nPos = Q->value();
+        I.nPage = static_cast<UINT>(std::max(1, Page));
+        I.nMax = std::max(0, Maximum + Page - 1);
+        I.nPos = Value;
         if (I.nMin == Last.nMin && I.nMax == Last.nMax && I.nPage == Last.nPage && I.nPos == Last.nPos)
             return;
         Last = I;
         SetScrollInfo(S->Wnd, Bar, &I, TRUE);
     };
+    const TEditView& V = *S->View;
     if (Style & WS_VSCROLL)
-        Sync(SB_VERT, S->View->verticalScrollBar(), S->LastV);
+        Sync(SB_VERT, V.TopLine(), V.VMaximum(), V.VPage(), S->LastV);
     if (Style & WS_HSCROLL)
-        Sync(SB_HORZ, S->View->horizontalScrollBar(), S->LastH);
+        Sync(SB_HORZ, V.HOffset(), V.HMaximum(), V.HPage(), S->LastH);
 }
 
 void UpdateCaret(TEditState* S)
 {
     if (!S->Focused)
         return;
-    QPoint P = S->PosToClient(S->View->textCursor().position());
+    QPoint P = S->PosToClient(S->View->Cursor().position());
     SetCaretPos(P.x(), P.y());
 }
 
-// What a change repaints: only what the edit or the editor reported changed (typing and moving
-// the caret: a keystroke repaints its line, not the window, when the queue is idle), the whole
-// window when the queue is idle, or the whole window at once (scrolling, as the platform's edit
-// paints while it scrolls).
-enum class TRepaint { Changed, Whole, WholeNow };
-
-// After anything that may change what shows: scroll bars, caret and the repaint.
-void Refresh(TEditState* S, TRepaint What = TRepaint::Whole)
+// After anything that may change what shows: scroll bars, caret, and a repaint of Dirty (all of
+// the window when none, nothing when empty). Typing and keys are painted when the queue is idle,
+// where the repaints they and a colouring memo ask for make one paint; scrolling and clicks at
+// once (Now), as the platform's edit paints while it scrolls.
+void Refresh(TEditState* S, bool Now, const RECT* Dirty = nullptr)
 {
-    S->Editing = false;
     SyncScrollBars(S);
     UpdateCaret(S);
-    if (What == TRepaint::Changed)
-        return;
-    InvalidateRect(S->Wnd, nullptr, FALSE);
-    S->BlocksShown = S->Doc->blockCount();
-    if (What == TRepaint::WholeNow && IsWindowVisible(S->Wnd))
+    if (!Dirty || !IsRectEmpty(Dirty))
+        InvalidateRect(S->Wnd, Dirty, FALSE);
+    if (Now && IsWindowVisible(S->Wnd))
         UpdateWindow(S->Wnd);
 }
 
-// Repaints the lines the document changed since the last repaint: those of the blocks the changes
-// touched, and everything below them when blocks came or went. (A block that changed its height,
-// wrapped into more lines, has the editor repaint the whole view itself.)
-void InvalidateEdit(TEditState* S)
+// An edit under way: the view as it was before it, and the blocks it changed, so that only the
+// lines it changed are painted again when the view stayed where it was. Nothing the view or
+// the layout report while it runs repaints on its own.
+class TEditing {
+public:
+    explicit TEditing(TEditState* S) : FS(S)
+    {
+        if (FS->Editing++ == 0) {
+            FS->Before = FS->MarkNow();
+            FS->ChangedFrom = INT_MAX;
+            FS->ChangedTo = -1;
+        }
+    }
+    ~TEditing() { --FS->Editing; }
+    TEditing(const TEditing&) = delete;
+    TEditing& operator=(const TEditing&) = delete;
+
+private:
+    TEditState* FS;
+};
+
+// The part of the client area an edit or a key under way changed: its lines, or all of it when
+// the view moved, lines came or went, a selection showed (its highlight reaches into the line
+// below) or nothing is known. A key that moved only the caret changed nothing (empty): the caret
+// shows apart from the text.
+std::optional<RECT> EditedRect(TEditState* S)
 {
-    S->Editing = false;
-    const int From = S->EditFrom, To = S->EditTo;
-    S->EditFrom = S->EditTo = -1;
-    const int Blocks = S->Doc->blockCount();
-    const bool Moved = Blocks != S->BlocksShown;
-    S->BlocksShown = Blocks;
-    if (From < 0)
-        return;
-    auto BlockAt = [S](int Pos) {
-        const QTextBlock B = S->Doc->findBlock(Pos);
-        return B.isValid() ? B : S->Doc->lastBlock();
-    };
-    const QTextBlock After = BlockAt(To).next();
-    const TEditState::TClientOrigin O = S->ClientOrigin();
-    const RECT C = S->ClientRect();
-    const int Top = O.Of(0, S->LineOfPos(BlockAt(From).position())).y();
-    const int Bottom =
-        Moved ? C.bottom : O.Of(0, After.isValid() ? S->LineOfPos(After.position()) : S->LineCount()).y();
-    const RECT R{C.left, std::max<int>(C.top, Top), C.right, std::min<int>(C.bottom, Bottom)};
-    if (R.top < R.bottom)
-        InvalidateRect(S->Wnd, &R, FALSE);
+    if (!S->Editing)
+        return std::nullopt;
+    const TEditState::TMark Now = S->MarkNow();
+    const TEditState::TMark& Was = S->Before;
+    if (Now.TopLine != Was.TopLine || Now.HOffset != Was.HOffset || Now.Offset != Was.Offset ||
+        Now.Blocks != Was.Blocks || Now.Lines != Was.Lines)
+        return std::nullopt;
+    if (Now.Selection || Was.Selection)
+        return std::nullopt;
+    if (S->ChangedTo < S->ChangedFrom)
+        return Now.Revision == Was.Revision ? std::optional<RECT>(RECT{}) : std::nullopt;
+    // The lines of the text changed and of the caret before and after.
+    const int First = std::min({S->ChangedFrom, Was.SelectionFrom, Now.SelectionFrom});
+    const int Last = std::max({S->ChangedTo, Was.SelectionTo, Now.SelectionTo});
+    const QRectF Top = S->View->BlockGeometry(S->Doc->findBlockByNumber(First));
+    const QRectF Bottom = S->View->BlockGeometry(S->Doc->findBlockByNumber(Last));
+    const RECT R = S->Rect(), C = S->ClientRect();
+    RECT Out{C.left, R.top + static_cast<int>(std::floor(Top.top())), C.right,
+             R.top + static_cast<int>(std::ceil(Bottom.bottom()))};
+    Out.top = std::clamp<LONG>(Out.top, C.top, C.bottom);
+    Out.bottom = std::clamp<LONG>(Out.bottom, Out.top, C.bottom);
+    return Out;
+}
+
+// Repaints what the edit or key under way changed, when the queue is idle.
+void RefreshEdited(TEditState* S)
+{
+    const std::optional<RECT> Dirty = EditedRect(S);
+    Refresh(S, false, Dirty ? &*Dirty : nullptr);
 }
 
 void TextChanged(TEditState* S, bool ByUser)
@@ -720,8 +800,7 @@ void TextChanged(TEditState* S, bool ByUser)
     // The document told the map of the change already (contentsChange).
     if (ByUser)
         S->Modified = true;
-    InvalidateEdit(S);
-    Refresh(S, TRepaint::Changed);
+    RefreshEdited(S);
     if (S->Notifying)
         Notify(S, EN_CHANGE);
 }
@@ -729,7 +808,8 @@ void TextChanged(TEditState* S, bool ByUser)
 // Inserts Text at the selection, cut to the length limit; false when nothing could go in.
 bool InsertText(TEditState* S, QString Text, bool ByUser, bool OwnUndoStep = false)
 {
-    QTextCursor C = S->View->textCursor();
+    const TEditing Editing(S);
+    const QTextCursor& C = S->View->Cursor();
     if (!S->Multi()) {
         qsizetype Br = Text.indexOf(QChar('\n'));
         if (Br >= 0)
@@ -763,27 +843,19 @@ bool InsertText(TEditState* S, QString Text, bool ByUser, bool OwnUndoStep = fal
         }
     }
     // Typed characters run together into one undo step; a paste or a replaced selection is a
-    // step of its own (an edit block never merges with the typing before or after it).
-    S->Editing = true;
-    if (OwnUndoStep)
-        C.beginEditBlock();
-    C.insertText(Text);
-    if (OwnUndoStep)
-        C.endEditBlock();
-    S->View->setTextCursor(C);
-    S->View->ensureCursorVisible();
+    // step of its own.
+    S->View->InsertText(Text, OwnUndoStep);
     TextChanged(S, ByUser);
     return true;
 }
 
 std::string SelectedText(TEditState* S)
 {
-    QTextCursor C = S->View->textCursor();
-    int A = S->ToByte(C.selectionStart()), B = S->ToByte(C.selectionEnd());
-    return S->Text().substr(static_cast<std::size_t>(A), static_cast<std::size_t>(B - A));
+    const QTextCursor& C = S->View->Cursor();
+    return S->Range(S->ToByte(C.selectionStart()), S->ToByte(C.selectionEnd()));
 }
 
-void SetText(TEditState* S, const std::string& Text)
+void SetText(TEditState* S, std::string_view Text)
 {
     QString T = EditorText(Text);
     if (!S->Multi()) {
@@ -795,8 +867,13 @@ void SetText(TEditState* S, const std::string& Text)
         T = T.toUpper();
     else if (S->Style() & ES_LOWERCASE)
         T = T.toLower();
-    S->View->setPlainText(T);
-    S->View->moveCursor(QTextCursor::Start);
+    // As the document's own, without its undo history; the caret at the start.
+    S->Doc->setUndoRedoEnabled(false);
+    S->Doc->setPlainText(T);
+    S->Doc->setUndoRedoEnabled(true);
+    S->Doc->setModified(false);
+    S->MapFrom(T);
+    S->View->SetCursor(0, 0);
     S->Modified = false;
     TextChanged(S, false);
 }
@@ -821,47 +898,44 @@ void Render(TEditState* S, HDC DC)
     QColor Fore = gdi::ToQColor(Disabled ? GetSysColor(COLOR_GRAYTEXT) : GetTextColor(DC));
     QColor Back = gdi::ToQColor(GetBkColor(DC));
 
-    QPalette Pal = gdi::ClassicPalette();
-    bool ShowSel = S->Focused || (S->Style() & ES_NOHIDESEL);
-    for (QPalette::ColorGroup G : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-        Pal.setColor(G, QPalette::Base, Back);
-        Pal.setColor(G, QPalette::Window, Back);
-        Pal.setColor(G, QPalette::Text, Fore);
-        Pal.setColor(G, QPalette::Highlight, ShowSel ? gdi::ToQColor(GetSysColor(COLOR_HIGHLIGHT)) : Back);
-        Pal.setColor(G, QPalette::HighlightedText,
-                     ShowSel ? gdi::ToQColor(GetSysColor(COLOR_HIGHLIGHTTEXT)) : Fore);
-    }
-    S->Painting = true;
-    if (S->View->palette() != Pal)
-        S->View->setPalette(Pal);
-
-    // Straight into the surface, and only the part the DC may draw on: a paint after typing is
-    // one line of the window.
+    const bool ShowSel = S->Focused || (S->Style() & ES_NOHIDESEL);
+    TEditView::TColors Colors;
+    Colors.Text = Fore;
+    Colors.Highlight = ShowSel ? gdi::ToQColor(GetSysColor(COLOR_HIGHLIGHT)) : Back;
+    Colors.HighlightedText = ShowSel ? gdi::ToQColor(GetSysColor(COLOR_HIGHLIGHTTEXT)) : Fore;
+    // Only what the window's clip holds is painted.
+    RECT Box{};
+    if (GetClipBox(DC, &Box) == ERROR)
+        Box = C;
+    Box = RECT{std::max(Box.left, C.left), std::max(Box.top, C.top), std::min(Box.right, C.right),
+               std::min(Box.bottom, C.bottom)};
+    if (Box.right <= Box.left || Box.bottom <= Box.top)
+        return;
+    // Straight into the surface: a paint after typing is one line of the window.
     POINT Vp{};
     GetViewportOrgEx(DC, &Vp);
-    const QPoint At = gdi::OriginOf(DC) + QPoint(Vp.x, Vp.y);
-    const QRegion Clip = gdi::VisibleRegionOf(DC);
-    const QRegion Part = (Clip.isEmpty() ? QRegion(0, 0, W, H) : Clip.translated(-At)) & QRect(0, 0, W, H);
-    if (!Part.isEmpty()) {
-        {
-            QPainter P(Img);
-            P.translate(At);
-            P.setClipRegion(Part);
-            P.fillRect(Part.boundingRect(), Back);
-            if (S->PasswordChar) {
-                P.setFont(S->View->font());
-                P.setPen(Fore);
-                RECT R = S->Rect();
-                int N = static_cast<int>(S->View->toPlainText().toUcs4().size());
-                QString Mask(N, QChar(static_cast<char16_t>(S->PasswordChar)));
-                QFontMetricsF M(S->View->font());
-                P.drawText(QPointF(R.left + S->View->contentOffset().x(), R.top + M.ascent()), Mask);
-            }
-        }
-        if (!S->PasswordChar) {
-            S->View->Rendering = true;
-            S->View->render(Img, At + Part.boundingRect().topLeft(), Part, QWidget::DrawChildren);
-            S->View->Rendering = false;
+    S->Painting = true;
+    {
+        QPainter P(Img);
+        const QRegion Visible = gdi::VisibleRegionOf(DC);
+        if (!Visible.isEmpty())
+            P.setClipRegion(Visible);
+        P.translate(gdi::OriginOf(DC) + QPoint(Vp.x, Vp.y));
+        P.fillRect(QRect(Box.left, Box.top, Box.right - Box.left, Box.bottom - Box.top), Back);
+        const RECT R = S->Rect();
+        P.translate(R.left, R.top);
+        const QRect Viewport(0, 0, std::max<int>(0, R.right - R.left), std::max<int>(0, R.bottom - R.top));
+        const QRect Clip = Viewport.intersected(
+            QRect(Box.left - R.left, Box.top - R.top, Box.right - Box.left, Box.bottom - Box.top));
+        if (S->PasswordChar) {
+            P.setClipRect(Clip, Qt::IntersectClip);
+            P.setFont(S->EditFont);
+            P.setPen(Fore);
+            const int N = static_cast<int>(S->Doc->toRawText().toUcs4().size());
+            const QString Mask(N, QChar(static_cast<char16_t>(S->PasswordChar)));
+            P.drawText(QPointF(S->View->ContentOffset().x(), QFontMetricsF(S->EditFont).ascent()), Mask);
+        } else if (!Clip.isEmpty()) {
+            S->View->Paint(P, Clip, Colors);
         }
     }
     S->Painting = false;
@@ -869,27 +943,29 @@ void Render(TEditState* S, HDC DC)
 
 void ScrollLines(TEditState* S, int Lines)
 {
-    QScrollBar* V = S->View->verticalScrollBar();
-    V->setValue(V->value() + Lines);
+    S->View->SetTopLine(S->View->TopLine() + Lines);
 }
 
 void DoScroll(TEditState* S, bool Vert, int Code, int Thumb)
 {
-    QScrollBar* B = Vert ? S->View->verticalScrollBar() : S->View->horizontalScrollBar();
-    int Line = Vert ? 1 : std::max(1, static_cast<int>(QFontMetricsF(S->View->font()).averageCharWidth()));
-    int Page = std::max(1, B->pageStep());
+    TEditView& V = *S->View;
+    const int Value = Vert ? V.TopLine() : V.HOffset();
+    const int Maximum = Vert ? V.VMaximum() : V.HMaximum();
+    const int Line = Vert ? 1 : std::max(1, static_cast<int>(QFontMetricsF(S->EditFont).averageCharWidth()));
+    const int Page = std::max(1, Vert ? V.VPage() : V.HPage());
+    int To;
     switch (Code) {
     case SB_LINEUP:
-        B->setValue(B->value() - Line);
+        To = Value - Line;
         break;
     case SB_LINEDOWN:
-        B->setValue(B->value() + Line);
+        To = Value + Line;
         break;
     case SB_PAGEUP:
-        B->setValue(B->value() - Page);
+        To = Value - Page;
         break;
     case SB_PAGEDOWN:
-        B->setValue(B->value() + Page);
+        To = Value + Page;
         break;
     case SB_THUMBTRACK:
     case SB_THUMBPOSITION: {
@@ -898,18 +974,22 @@ void DoScroll(TEditState* S, bool Vert, int Code, int Thumb)
         I.fMask = SIF_TRACKPOS;
         if (Code == SB_THUMBTRACK && GetScrollInfo(S->Wnd, Vert ? SB_VERT : SB_HORZ, &I))
             Thumb = I.nTrackPos;
-        B->setValue(Thumb);
+        To = Thumb;
         break;
     }
     case SB_TOP:
-        B->setValue(B->minimum());
+        To = 0;
         break;
     case SB_BOTTOM:
-        B->setValue(B->maximum());
+        To = Maximum;
         break;
     default:
         return;
     }
+    if (Vert)
+        V.SetTopLine(To);
+    else
+        V.SetHOffset(To);
 }
 
 bool CtrlDown()
@@ -925,7 +1005,7 @@ void Copy(TEditState* S)
 {
     if (S->PasswordChar)
         return;
-    QString T = S->View->textCursor().selectedText();
+    QString T = S->View->Cursor().selectedText();
     if (T.isEmpty())
         return;
     T.replace(QChar::ParagraphSeparator, QChar('\n'));
@@ -935,13 +1015,10 @@ void Copy(TEditState* S)
 
 void DeleteSelection(TEditState* S, bool ByUser)
 {
-    QTextCursor C = S->View->textCursor();
-    if (!C.hasSelection())
+    const TEditing Editing(S);
+    if (!S->View->Cursor().hasSelection())
         return;
-    C.beginEditBlock();
-    C.removeSelectedText();
-    C.endEditBlock();
-    S->View->setTextCursor(C);
+    S->View->InsertText(QString(), true);
     TextChanged(S, ByUser);
 }
 
@@ -956,21 +1033,11 @@ void Paste(TEditState* S)
     InsertText(S, EditorText(ToUtf8(T)), true, true);
 }
 
-// A key for the editor's own handling (caret movement, Delete); true when the text changed.
-// A key that only moves the caret repaints nothing but the caret, unless it changes a selection.
+// A key for the view's own handling (caret movement, Delete); true when the text changed.
 bool SendKeyToView(TEditState* S, int QtKey, Qt::KeyboardModifiers Mods)
 {
-    int Before = S->Doc->revision();
-    const bool Selected = S->View->textCursor().hasSelection();
-    QKeyEvent E(QEvent::KeyPress, QtKey, Mods);
-    S->Editing = true;
-    QCoreApplication::sendEvent(S->View.get(), &E);
-    const bool Changed = S->Doc->revision() != Before;
-    if (!Changed) {
-        S->Editing = false;
-        if (Selected || S->View->textCursor().hasSelection())
-            InvalidateRect(S->Wnd, nullptr, FALSE);
-    }
+    bool Changed = false;
+    S->View->Key(QtKey, Mods, Changed);
     return Changed;
 }
 
@@ -990,53 +1057,32 @@ TEditState* CreateState(HWND Wnd)
     std::erase_if(Edits(), [](const auto& E) { return !IsWindow(E.first); });
     auto S = std::make_unique<TEditState>();
     S->Wnd = Wnd;
-    S->View = std::make_unique<TEditView>();
-    TEditView* V = S->View.get();
-    auto* Doc = new QTextDocument(V);
-    S->Layout = new TEditLayout(Doc);
-    Doc->setDocumentLayout(S->Layout);
-    V->setDocument(Doc);
-    V->setAttribute(Qt::WA_DontShowOnScreen);
-    V->setAttribute(Qt::WA_ShowWithoutActivating);
-    V->setAttribute(Qt::WA_QuitOnClose, false);
-    V->setFocusPolicy(Qt::NoFocus);
-    V->setFrameShape(QFrame::NoFrame);
-    V->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    V->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    V->setCursorWidth(0);
-    V->setContextMenuPolicy(Qt::NoContextMenu);
-    V->viewport()->setAutoFillBackground(false);
-    V->document()->setDocumentMargin(0);
-    V->setUndoRedoEnabled(true);
-    S->Doc = V->document();
-    S->Font = static_cast<HFONT>(GetStockObject(SYSTEM_FONT));
-    V->setFont(gdi::QFontOf(S->Font));
-    V->setPalette(gdi::ClassicPalette());
-    TEditState* Raw = S.get();
+    S->Document = std::make_unique<QTextDocument>();
+    S->Doc = S->Document.get();
+    S->Doc->setDocumentMargin(0);
+    S->Doc->setUndoRedoEnabled(true);
     S->Lines = std::make_unique<TEditLines>(S->Doc);
-    QObject::connect(S->Doc, &QTextDocument::contentsChange, V,
+    S->Layout = new TEditLayout(S->Doc, S->Lines.get());
+    S->Doc->setDocumentLayout(S->Layout);
+    S->View = std::make_unique<TEditView>(S->Doc, S->Layout, S->Lines.get());
+    S->Font = static_cast<HFONT>(GetStockObject(SYSTEM_FONT));
+    TEditState* Raw = S.get();
+    QObject::connect(S->Doc, &QTextDocument::contentsChange, S->Doc,
                      [Raw](int Pos, int Removed, int Added) { Raw->ContentsChanged(Pos, Removed, Added); });
-    QObject::connect(S->Doc, &QTextDocument::contentsChange, V, [Raw](int Pos, int, int Added) {
-        Raw->EditFrom = Raw->EditFrom < 0 ? Pos : std::min(Raw->EditFrom, Pos);
-        Raw->EditTo = std::max(Raw->EditTo, Pos + Added);
-    });
-    // What the editor must draw again (viewport coordinates; all of it after a scroll).
-    QObject::connect(V, &QPlainTextEdit::updateRequest, V, [Raw](const QRect& Rect, int Dy) {
-        if (Raw->Painting)
-            return;
-        const QWidget* Port = Raw->View->viewport();
-        if (Dy != 0 || Rect.contains(Port->rect())) {
+    // What changes what shows (the layout's updates, the caret moving, the view scrolling)
+    // repaints, except what painting itself sets off and what an edit under way decides.
+    auto Repaint = [Raw] {
+        if (!Raw->Painting && !Raw->Editing)
             InvalidateRect(Raw->Wnd, nullptr, FALSE);
-            return;
-        }
-        if (Raw->Editing)
-            return;
-        const QRect R = Rect.translated(Port->pos());
-        const RECT Changed{R.left(), R.top(), R.right() + 1, R.bottom() + 1};
-        InvalidateRect(Raw->Wnd, &Changed, FALSE);
-    });
-    V->resize(1, 1);
-    V->show();
+    };
+    QObject::connect(S->Layout, &QAbstractTextDocumentLayout::update, S->Doc,
+                     [Repaint](const QRectF&) { Repaint(); });
+    QObject::connect(S->Layout, &QAbstractTextDocumentLayout::updateBlock, S->Doc,
+                     [Repaint](const QTextBlock&) { Repaint(); });
+    QObject::connect(S->Layout, &QAbstractTextDocumentLayout::documentSizeChanged, S->Doc,
+                     [Raw](const QSizeF&) { Raw->View->AdjustScrollBars(); });
+    S->Lines->OnWidthChanged = [Raw] { Raw->Layout->AlongWidthChanged(); };
+    S->View->OnChanged = Repaint;
     Edits()[Wnd] = std::move(S);
     return Raw;
 }
@@ -1046,11 +1092,13 @@ void ApplyFont(TEditState* S)
     QFont F = gdi::QFontOf(S->Font);
     QFontMetrics M(F);
     S->Layout->Pitch = M.ascent() + M.descent();
-    S->View->setFont(F);
-    S->Doc->setDefaultFont(F);
-    S->View->setTabStopDistance(8 * QFontMetricsF(F).averageCharWidth());
-    S->MapValid = false;
+    S->EditFont = F;
     S->Lines->Reset();
+    QTextOption O = S->Doc->defaultTextOption();
+    O.setTabStopDistance(8 * QFontMetricsF(F).averageCharWidth());
+    S->Doc->setDefaultTextOption(O);
+    S->Doc->setDefaultFont(F);
+    S->View->AdjustScrollBars();
 }
 
 void ApplyAlignment(TEditState* S)
@@ -1066,8 +1114,12 @@ void ApplyAlignment(TEditState* S)
     if (O.alignment() != A || O.textDirection() != Qt::LeftToRight) {
         O.setAlignment(A);
         O.setTextDirection(Qt::LeftToRight);
-        S->Doc->setDefaultTextOption(O);
+        // The long lines' measures first: laying the lines out again asks which are laid out
+        // along.
+        S->Lines->SetStraight(!S->Wraps() &&
+                              (A & Qt::AlignHorizontal_Mask & ~Qt::AlignAbsolute) == Qt::AlignLeft);
         S->Lines->Reset();
+        S->Doc->setDefaultTextOption(O);
     }
 }
 
@@ -1135,7 +1187,7 @@ LRESULT WMSetFont(TEditCall& C)
         CreateCaret(C.Wnd, nullptr, 1, static_cast<int>(std::lround(S->LineHeight())));
         ShowCaret(C.Wnd);
     }
-    Refresh(S);
+    Refresh(S, false);
     return 0;
 }
 
@@ -1207,7 +1259,7 @@ LRESULT WMKillFocus(TEditCall& C)
 
 LRESULT WMSetText(TEditCall& C)
 {
-    C.Default();
+    // The text lives in the editor alone: no copy of it is kept as the window's caption.
     SetText(C.S, C.LParam ? reinterpret_cast<const char*>(C.LParam) : "");
     return TRUE;
 }
@@ -1221,7 +1273,7 @@ LRESULT WMGetText(TEditCall& C)
 {
     if (!C.LParam || C.WParam == 0)
         return 0;
-    std::string T = C.S->Text();
+    const std::string& T = C.S->Text();
     std::size_t N = std::min<std::size_t>(T.size(), C.WParam - 1);
     std::copy_n(T.data(), N, reinterpret_cast<char*>(C.LParam));
     reinterpret_cast<char*>(C.LParam)[N] = '\0';
@@ -1307,6 +1359,7 @@ LRESULT EMCanUndo(TEditCall& C)
 LRESULT EMUndo(TEditCall& C)
 {
     TEditState* S = C.S;
+    const TEditing Editing(S);
     // The edit control keeps one change: undoing again puts back what the undo took away.
     if (S->Doc->isRedoAvailable())
         S->Doc->redo();
@@ -1329,7 +1382,7 @@ LRESULT EMEmptyUndoBuffer(TEditCall& C)
 LRESULT EMGetSel(TEditCall& C)
 {
     TEditState* S = C.S;
-    QTextCursor Cur = S->View->textCursor();
+    const QTextCursor& Cur = S->View->Cursor();
     DWORD A = static_cast<DWORD>(S->ToByte(Cur.selectionStart()));
     DWORD B = static_cast<DWORD>(S->ToByte(Cur.selectionEnd()));
     if (C.WParam)
@@ -1346,20 +1399,18 @@ LRESULT EMSetSel(TEditCall& C)
     int A = static_cast<int>(static_cast<std::intptr_t>(C.WParam));
     int B = static_cast<int>(C.LParam);
     int Len = S->Length();
-    QTextCursor Cur = S->View->textCursor();
     if (A < 0) {
-        Cur.clearSelection();
+        const int Pos = S->View->Cursor().position();
+        S->View->SetCursor(Pos, Pos);
     } else {
         if (B < 0)
             B = Len;
         A = std::min(A, Len);
         B = std::min(B, Len);
         // The caret goes to the second position, as on the platform.
-        Cur.setPosition(S->ToPos(A));
-        Cur.setPosition(S->ToPos(B), QTextCursor::KeepAnchor);
+        S->View->SetCursor(S->ToPos(A), S->ToPos(B));
     }
-    S->View->setTextCursor(Cur);
-    Refresh(S);
+    Refresh(S, false);
     return 0;
 }
 
@@ -1371,8 +1422,8 @@ LRESULT EMReplaceSel(TEditCall& C)
 
 LRESULT EMScrollCaret(TEditCall& C)
 {
-    C.S->View->ensureCursorVisible();
-    Refresh(C.S, TRepaint::WholeNow);
+    C.S->View->EnsureCursorVisible();
+    Refresh(C.S, true);
     return TRUE;
 }
 
@@ -1388,7 +1439,7 @@ LRESULT EMLineIndex(TEditCall& C)
     TEditState* S = C.S;
     int Line = static_cast<int>(static_cast<std::intptr_t>(C.WParam));
     if (Line < 0)
-        Line = S->LineOfPos(S->View->textCursor().position());
+        Line = S->LineOfPos(S->View->Cursor().position());
     int Start, End;
     if (!S->LineRange(Line, Start, End))
         return -1;
@@ -1402,7 +1453,7 @@ LRESULT EMLineLength(TEditCall& C)
     int Start, End;
     if (Index < 0) {
         // The unselected characters on the lines the selection touches.
-        QTextCursor Cur = S->View->textCursor();
+        const QTextCursor& Cur = S->View->Cursor();
         int S0, E0, S1, E1;
         if (!S->LineRange(S->LineOfPos(Cur.selectionStart()), S0, E0) ||
             !S->LineRange(S->LineOfPos(Cur.selectionEnd()), S1, E1))
@@ -1421,7 +1472,7 @@ LRESULT EMLineFromChar(TEditCall& C)
 {
     TEditState* S = C.S;
     int Index = static_cast<int>(static_cast<std::intptr_t>(C.WParam));
-    int Pos = Index < 0 ? S->View->textCursor().selectionStart() : S->ToPos(Index);
+    int Pos = Index < 0 ? S->View->Cursor().selectionStart() : S->ToPos(Index);
     return S->LineOfPos(Pos);
 }
 
@@ -1479,11 +1530,10 @@ LRESULT EMLineScroll(TEditCall& C)
     TEditState* S = C.S;
     if (!S->Multi())
         return FALSE;
-    QScrollBar* H = S->View->horizontalScrollBar();
-    int Cw = std::max(1, static_cast<int>(QFontMetricsF(S->View->font()).averageCharWidth()));
-    H->setValue(H->value() + static_cast<int>(static_cast<std::intptr_t>(C.WParam)) * Cw);
+    int Cw = std::max(1, static_cast<int>(QFontMetricsF(S->EditFont).averageCharWidth()));
+    S->View->SetHOffset(S->View->HOffset() + static_cast<int>(static_cast<std::intptr_t>(C.WParam)) * Cw);
     ScrollLines(S, static_cast<int>(C.LParam));
-    Refresh(S, TRepaint::WholeNow);
+    Refresh(S, true);
     return TRUE;
 }
 
@@ -1492,7 +1542,7 @@ LRESULT EMScroll(TEditCall& C)
     TEditState* S = C.S;
     int Before = S->FirstVisibleLine();
     DoScroll(S, true, static_cast<int>(C.WParam), 0);
-    Refresh(S, TRepaint::WholeNow);
+    Refresh(S, true);
     return MAKELRESULT(static_cast<WORD>(static_cast<SmallInt>(S->FirstVisibleLine() - Before)), TRUE);
 }
 
@@ -1501,7 +1551,7 @@ LRESULT WMScroll(TEditCall& C)
 {
     const bool Vert = C.Msg == WM_VSCROLL;
     DoScroll(C.S, Vert, LOWORD(C.WParam), HIWORD(C.WParam));
-    Refresh(C.S, TRepaint::WholeNow);
+    Refresh(C.S, true);
     if (LOWORD(C.WParam) != SB_ENDSCROLL)
         Notify(C.S, Vert ? EN_VSCROLL : EN_HSCROLL);
     return 0;
@@ -1511,7 +1561,7 @@ LRESULT WMMouseWheel(TEditCall& C)
 {
     int Delta = static_cast<SmallInt>(HIWORD(C.WParam));
     ScrollLines(C.S, -Delta * 3 / 120);
-    Refresh(C.S, TRepaint::WholeNow);
+    Refresh(C.S, true);
     return 0;
 }
 
@@ -1555,17 +1605,17 @@ LRESULT WMLButtonDown(TEditCall& C)
     if (GetFocus() != C.Wnd)
         SetFocus(C.Wnd);
     int Pos = S->ClientToPos(GET_X_LPARAM(C.LParam), GET_Y_LPARAM(C.LParam));
-    QTextCursor Cur = S->View->textCursor();
     if (C.Msg == WM_LBUTTONDBLCLK) {
+        QTextCursor Cur = S->View->Cursor();
         Cur.setPosition(Pos);
         Cur.select(QTextCursor::WordUnderCursor);
+        S->View->SetCursor(Cur);
     } else {
-        Cur.setPosition(Pos, (C.WParam & MK_SHIFT) ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor);
+        S->View->SetCursor((C.WParam & MK_SHIFT) ? S->View->Cursor().anchor() : Pos, Pos);
         S->Dragging = true;
         SetCapture(C.Wnd);
     }
-    S->View->setTextCursor(Cur);
-    Refresh(S, TRepaint::WholeNow);
+    Refresh(S, true);
     return 0;
 }
 
@@ -1574,12 +1624,9 @@ LRESULT WMMouseMove(TEditCall& C)
     TEditState* S = C.S;
     if (S->Dragging && (C.WParam & MK_LBUTTON)) {
         int Pos = S->ClientToPos(GET_X_LPARAM(C.LParam), GET_Y_LPARAM(C.LParam));
-        QTextCursor Cur = S->View->textCursor();
-        if (Cur.position() != Pos) {
-            Cur.setPosition(Pos, QTextCursor::KeepAnchor);
-            S->View->setTextCursor(Cur);
-            S->View->ensureCursorVisible();
-            Refresh(S, TRepaint::WholeNow);
+        if (S->View->Cursor().position() != Pos) {
+            S->View->SetCursor(S->View->Cursor().anchor(), Pos);
+            Refresh(S, true);
         }
     }
     return C.Default();
@@ -1636,10 +1683,11 @@ LRESULT WMKeyDown(TEditCall& C)
     if (!S->Multi() &&
         (Key == Qt::Key_Up || Key == Qt::Key_Down || Key == Qt::Key_PageUp || Key == Qt::Key_PageDown))
         Key = (Key == Qt::Key_Up || Key == Qt::Key_PageUp) ? Qt::Key_Left : Qt::Key_Right;
+    const TEditing Editing(S);
     if (SendKeyToView(S, Key, Modifiers()))
         TextChanged(S, true);
     else
-        Refresh(S, TRepaint::Changed);
+        RefreshEdited(S);
     return 0;
 }
 
@@ -1650,6 +1698,7 @@ LRESULT WMChar(TEditCall& C)
     if (Ch == 8) {
         if (S->ReadOnly())
             return 0;
+        const TEditing Editing(S);
         if (SendKeyToView(S, Qt::Key_Backspace, CtrlDown() ? Qt::ControlModifier : Qt::NoModifier))
             TextChanged(S, true);
         return 0;
@@ -1837,6 +1886,8 @@ void TCustomEdit::CreateWnd()
         throw;
     }
     FCreating = false;
+    // The window holds the text from now on (DestroyWnd keeps it again for the next window).
+    std::string().swap(FText);
     HWND Wnd = FHandle;
     SendMessage(Wnd, EM_LIMITTEXT, static_cast<WPARAM>(FMaxLength), 0);
     if (FPasswordChar)
@@ -2025,19 +2076,12 @@ bool TCustomEdit::LineSpanInView(int Line, int& From, int& To)
         return false;
     From = S->ToByte(Start);
     To = S->ToByte(End);
-    if (!S->StraightLines() || End - Start < TEditLines::NearStart())
-        return true;
     const QTextBlock B = S->Doc->findBlock(Start);
-    S->EnsureLayout(B);
-    S->BuildMap();
-    if (B.layout()->lineCount() != 1 ||
-        !S->Lines->Measurable(B, S->BlockBytes(static_cast<std::size_t>(B.blockNumber()))))
+    if (!S->Lines->Along(B))
         return true;
-    const RECT R = S->Rect();
-    const double Left = -S->View->contentOffset().x();
-    int First, Last;
-    S->Lines->SpanAtX(B, S->BlockBytes(static_cast<std::size_t>(B.blockNumber())), B.layout()->lineAt(0),
-                      Left, Left + (R.right - R.left), First, Last);
+    const double Left = S->View->HOffset();
+    const int First = S->Lines->PosAtX(B, Left, QTextLine::CursorOnCharacter);
+    const int Last = S->Lines->PosAtX(B, Left + S->View->Viewport().width(), QTextLine::CursorOnCharacter);
     From = S->ToByte(B.position() + First);
     To = S->ToByte(std::min(B.position() + Last + 1, End));
     return true;
@@ -2057,31 +2101,9 @@ int TCustomEdit::GetTextRange(int From, int To, char* Buffer)
     TEditState* S = EditStateOf(this);
     if (!S || !Buffer)
         return 0;
-    const int Length = S->Length();
-    From = std::clamp(From, 0, Length);
-    To = std::clamp(To, From, Length);
-    if (To == From)
-        return 0;
-    // The characters holding the first and the last byte, whole, block by block (a cursor
-    // placed on a long line measures its x from the line's start).
-    const int First = S->ToPos(From);
-    const int FirstByte = S->ToByte(First);
-    int Last = S->ToPos(To);
-    while (S->ToByte(Last) < To || S->Doc->characterAt(Last).isLowSurrogate())
-        ++Last;
-    std::string U;
-    for (QTextBlock B = S->Doc->findBlock(First); B.isValid() && B.position() < Last; B = B.next()) {
-        const int Len = B.length() - 1;
-        const int A = std::max(First - B.position(), 0), Z = std::min(Last - B.position(), Len);
-        if (Z > A)
-            U += ToUtf8(S->Lines->TextOf(B, A, Z));
-        if (Last > B.position() + Len)
-            U += "\r\n";
-    }
-    const std::size_t Skip = static_cast<std::size_t>(From - FirstByte);
-    const std::size_t N = std::min(static_cast<std::size_t>(To - From), U.size() - std::min(Skip, U.size()));
-    std::memcpy(Buffer, U.data() + Skip, N);
-    return static_cast<int>(N);
+    const std::string U = S->Range(From, To);
+    std::memcpy(Buffer, U.data(), U.size());
+    return static_cast<int>(U.size());
 }
 
 bool TCustomEdit::CharFromPos(int X, int Y, int& Index, int& Line)
@@ -2097,6 +2119,12 @@ bool TCustomEdit::CharFromPos(int X, int Y, int& Index, int& Line)
 
 void TCustomEdit::SetTextBuf(const std::string& Value)
 {
+    // The window takes the text as it comes (it puts the breaks in its own form itself) and
+    // holds it alone: a copy kept here as well would double what a large text costs.
+    if (HandleAllocated()) {
+        SetWindowText(FHandle, Value.c_str());
+        return;
+    }
     // The stored text keeps the window's form: CR LF between lines, one line in an edit.
     std::string T = NormalizeBreaks(Value);
     if (!dynamic_cast<TCustomMemo*>(this)) {
@@ -2120,6 +2148,12 @@ void TCustomEdit::DoEnter()
         !(GetWindowLong(FHandle, GWL_STYLE) & ES_MULTILINE) && GetKeyState(VK_LBUTTON) >= 0)
         SelectAll();
     TWinControl::DoEnter();
+}
+
+void TCustomEdit::WMSetText(TWMSetText Message)
+{
+    // The window holds the text; the control reads it from there while the window exists.
+    DefaultHandler(Message);
 }
 
 void TCustomEdit::CNCommand(TWMCommand Message)
@@ -2180,7 +2214,29 @@ std::string TMemoStrings::Text() const
 
 void TMemoStrings::SetText(const std::string& Value)
 {
-    FMemo->SetText(NormalizeBreaks(Value));
+    // Text whose every break is CR LF already (a file's text usually) goes as it is: a copy of a
+    // large text costs as much memory again.
+    if (HasOnlyCrLf(Value))
+        FMemo->SetText(Value);
+    else
+        FMemo->SetText(NormalizeBreaks(Value));
+}
+
+void TMemoStrings::LoadFromFile(const std::string& FileName)
+{
+    // Reading and laying out a file of this size takes a noticeable moment: the busy pointer
+    // shows meanwhile, and the pointer before it comes back however the reading ends.
+    struct TBusyPointer {
+        TScreen* Screen = ScreenInstance();
+        TCursor Before = Screen->Cursor();
+        TBusyPointer() { Screen->SetCursor(crHourGlass); }
+        ~TBusyPointer() { Screen->SetCursor(Before); }
+    };
+    constexpr std::int64_t BusyFrom = 512 * 1024;
+    std::optional<TBusyPointer> Busy;
+    if (FileSizeOf(FileName) >= BusyFrom)
+        Busy.emplace();
+    TStrings::LoadFromFile(FileName);
 }
 
 int TMemoStrings::GetCount() const
@@ -2281,6 +2337,20 @@ void TMemoStrings::Delete(int Index)
 void TMemoStrings::Clear()
 {
     FMemo->Clear();
+    // Emptied by the program, the memo holds a new document: UTF-8 with CR LF, whatever file it
+    // held before.
+    FileFormat = TTextFormat{};
+}
+
+// The memo holds its text exactly, a break typed at its end included, so nothing is dropped.
+std::string TMemoStrings::TextToSave(TTextFormat& Format) const
+{
+    Format = FileFormat;
+    Format.FinalLineBreak = true;
+    std::string T = FMemo->Text();
+    if (WholeLines && FileFormat.FinalLineBreak && !T.empty() && T.back() != '\n' && T.back() != '\r')
+        T += "\r\n";
+    return T;
 }
 
 void TMemoStrings::SetUpdateState(bool Updating)
@@ -2388,6 +2458,7 @@ TW_PUBLISH(TCustomEdit, TWinControl)
     Cls.Char("PasswordChar", &TCustomEdit::PasswordChar, &TCustomEdit::SetPasswordChar).Default('\0');
     Cls.Bool("ReadOnly", &TCustomEdit::ReadOnly, &TCustomEdit::SetReadOnly).Default(false);
     Cls.Event("OnChange", &TCustomEdit::OnChange);
+    Cls.Message(WM_SETTEXT, &TCustomEdit::WMSetText);
     Cls.Message(CN_COMMAND, &TCustomEdit::CNCommand);
     Cls.Message(CM_TEXTCHANGED, &TCustomEdit::CMTextChanged);
     Cls.Message(CM_FONTCHANGED, &TCustomEdit::CMFontChanged);

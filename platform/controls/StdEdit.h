@@ -106,6 +106,7 @@ public:
 
 protected:
     TW_MESSAGE_HANDLERS(TCustomEdit);
+    void WMSetText(TWMSetText Message);
     void CNCommand(TWMCommand Message);
     void CMTextChanged(TMessage& Message);
     void CMFontChanged(TMessage& Message);
@@ -153,9 +154,16 @@ public:
     void Clear() override;
     std::string Text() const override;
     void SetText(const std::string& Value) override;
+    // A large file is read with the busy pointer showing.
+    void LoadFromFile(const std::string& FileName) override;
+    // Written to a file, the memo's text stands exactly as it is. With WholeLines its last line
+    // ends in a line break as every line of a list does, unless the file read last had none there
+    // (and the text still has none).
+    bool WholeLines = false;
 
 protected:
     void SetUpdateState(bool Updating) override;
+    std::string TextToSave(TTextFormat& Format) const override;
 
 private:
     TCustomMemo* FMemo;

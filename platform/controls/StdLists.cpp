@@ -458,7 +458,9 @@ void TCustomListBox::ItemsChanged(int InsertedAt, int DeletedAt)
     }
     if (!IsLoading(this) && FItemIndex >= N)
         FItemIndex = -1;
-    if (!FMultiSelect) {
+    // The selection follows the index once the update ends (EndUpdate reports one change of
+    // all), so filling a list of thousands of names inside BeginUpdate stays linear.
+    if (!FMultiSelect && FItems->UpdateCount() == 0) {
         for (int I = 0; I < N; ++I)
             FItems->Items()[I].Selected = I == FItemIndex;
     }

@@ -405,6 +405,34 @@ QRectF ShapeRect(const QRectF& R, const TPenInfo& Pen)
     return F;
 }
 
+// What the shapes drawn in a bounding box share (rectangles, ellipses, arcs): no DC is a failure;
+// a box that covers no pixel draws nothing; otherwise Draw(Dc, Box, Pen) draws in the box in
+// surface pixels with the DC's pen.
+template <class F> BOOL DrawInBox(HDC DC, int Left, int Top, int Right, int Bottom, F&& Draw)
+{
+    TDc* Dc = DcOf(DC);
+    if (!Dc)
+        return FALSE;
+    const QRect Box = RectToSurface(Dc, Left, Top, Right, Bottom);
+    if (Box.width() < 1 || Box.height() < 1)
+        return TRUE;
+    Draw(Dc, Box, PenInfo(Dc));
+    return TRUE;
+}
+
+// Ellipse and RoundRect: AddShape(Dc, Path, Shape, Box) adds the outline to Path, given the
+// rectangle the pen's centre follows (Shape) and the box in surface units; the DC's brush fills
+// it and its pen draws it.
+template <class F> BOOL DrawRoundShape(HDC DC, int Left, int Top, int Right, int Bottom, F&& AddShape)
+{
+    return DrawInBox(DC, Left, Top, Right, Bottom, [&](TDc* Dc, const QRect&, const TPenInfo& Pen) {
+        const QRectF E = RectToSurfaceF(Dc, Left, Top, Right, Bottom);
+        QPainterPath Path;
+        AddShape(Dc, Path, ShapeRect(Pen.Null ? E.adjusted(0, 0, -1, -1) : E, Pen), E);
+        DrawShape(Dc, Path, Path, Pen);
+    });
+}
+
 // Parametric angle (degrees, counter-clockwise) of the point where the radial through (X, Y) meets
 // the ellipse in Rect.
 qreal RadialAngle(const QRectF& Rect, QPointF P)
@@ -419,49 +447,44 @@ enum class TArcKind { Arc, Pie, Chord };
 
 BOOL ArcShape(HDC DC, int L, int T, int R, int B, int Xs, int Ys, int Xe, int Ye, TArcKind Kind, bool MoveCp)
 {
-    TDc* Dc = DcOf(DC);
-    if (!Dc)
-        return FALSE;
-    const TPenInfo Pen = PenInfo(Dc);
-    const QRect Box = RectToSurface(Dc, L, T, R, B);
-    if (Box.width() < 1 || Box.height() < 1)
-        return TRUE;
-    const QRectF Rect = ShapeRect(RectToSurfaceF(Dc, L, T, R, B), Pen);
-    const QPointF S = SurfaceF(Dc, Xs, Ys) + QPointF(0.5, 0.5), E = SurfaceF(Dc, Xe, Ye) + QPointF(0.5, 0.5);
-    const qreal A0 = RadialAngle(Rect, S), A1 = RadialAngle(Rect, E);
-    qreal Sweep = A1 - A0;
-    if (Dc->St.ArcDirection == AD_COUNTERCLOCKWISE) {
-        while (Sweep <= 0)
-            Sweep += 360;
-    } else {
-        while (Sweep >= 0)
-            Sweep -= 360;
-    }
-    QPainterPath Path;
-    Path.arcMoveTo(Rect, A0);
-    const QPointF Start = Path.currentPosition();
-    if (MoveCp && !Pen.Null) {
-        QPainterPath Lead;
-        Lead.moveTo(PixelCentre(ToSurfaceExact(Dc, Dc->St.Pos.x, Dc->St.Pos.y)));
-        Lead.lineTo(Start);
-        StrokePath(Dc, Lead, Pen);
-    }
-    Path.arcTo(Rect, A0, Sweep);
-    const QPointF End = Path.currentPosition();
-    if (MoveCp) {
-        const QPoint Dev = (End - QPointF(0.5, 0.5)).toPoint() - Dc->Origin;
-        const QPoint Lp = DeviceToLogical(Dc, Dev.x(), Dev.y());
-        Dc->St.Pos = POINT{Lp.x(), Lp.y()};
-    }
-    if (Kind == TArcKind::Arc) {
-        StrokePath(Dc, Path, Pen);
-        return TRUE;
-    }
-    if (Kind == TArcKind::Pie)
-        Path.lineTo(Rect.center());
-    Path.closeSubpath();
-    DrawShape(Dc, Path, Path, Pen);
-    return TRUE;
+    return DrawInBox(DC, L, T, R, B, [&](TDc* Dc, const QRect&, const TPenInfo& Pen) {
+        const QRectF Rect = ShapeRect(RectToSurfaceF(Dc, L, T, R, B), Pen);
+        const QPointF S = SurfaceF(Dc, Xs, Ys) + QPointF(0.5, 0.5),
+                      E = SurfaceF(Dc, Xe, Ye) + QPointF(0.5, 0.5);
+        const qreal A0 = RadialAngle(Rect, S), A1 = RadialAngle(Rect, E);
+        qreal Sweep = A1 - A0;
+        if (Dc->St.ArcDirection == AD_COUNTERCLOCKWISE) {
+            while (Sweep <= 0)
+                Sweep += 360;
+        } else {
+            while (Sweep >= 0)
+                Sweep -= 360;
+        }
+        QPainterPath Path;
+        Path.arcMoveTo(Rect, A0);
+        const QPointF Start = Path.currentPosition();
+        if (MoveCp && !Pen.Null) {
+            QPainterPath Lead;
+            Lead.moveTo(PixelCentre(ToSurfaceExact(Dc, Dc->St.Pos.x, Dc->St.Pos.y)));
+            Lead.lineTo(Start);
+            StrokePath(Dc, Lead, Pen);
+        }
+        Path.arcTo(Rect, A0, Sweep);
+        const QPointF End = Path.currentPosition();
+        if (MoveCp) {
+            const QPoint Dev = (End - QPointF(0.5, 0.5)).toPoint() - Dc->Origin;
+            const QPoint Lp = DeviceToLogical(Dc, Dev.x(), Dev.y());
+            Dc->St.Pos = POINT{Lp.x(), Lp.y()};
+        }
+        if (Kind == TArcKind::Arc) {
+            StrokePath(Dc, Path, Pen);
+            return;
+        }
+        if (Kind == TArcKind::Pie)
+            Path.lineTo(Rect.center());
+        Path.closeSubpath();
+        DrawShape(Dc, Path, Path, Pen);
+    });
 }
 
 QRegion RegionToSurface(const TDc* Dc, const QRegion& Rgn)
@@ -559,16 +582,18 @@ void CheckMark(TGlyphParts& G, int X, int Y)
     }
 }
 
-// A solid triangle pointing Dir (0 up, 1 down, 2 left, 3 right) centred in R: row I of it is
-// 2 * I + 1 pixels wide.
-void Arrow(TGlyphParts& G, const QRect& R, int Dir)
+enum class TArrowDir { Up, Down, Left, Right };
+
+// A solid triangle pointing Dir centred in R: row I of it (from the tip) is 2 * I + 1 pixels wide.
+void Arrow(TGlyphParts& G, const QRect& R, TArrowDir Dir)
 {
     const int S = std::max(2, std::min(R.width(), R.height()) / 4 + 1); // rows of the triangle
     const QPoint C = R.center();
-    const bool Vertical = Dir <= 1;
-    // Where row 0 lies, and which way the rows go.
-    const qint64 Base = Vertical ? C.y() + (Dir == 0 ? -S / 2 : S / 2) : C.x() + (Dir == 2 ? -S / 2 : S / 2);
-    const int Step = Dir == 0 || Dir == 2 ? 1 : -1;
+    const bool Vertical = Dir == TArrowDir::Up || Dir == TArrowDir::Down;
+    // Where row 0 (the tip) lies, and which way the rows go.
+    const bool TipFirst = Dir == TArrowDir::Up || Dir == TArrowDir::Left;
+    const qint64 Base = (Vertical ? C.y() : C.x()) + (TipFirst ? -S / 2 : S / 2);
+    const int Step = TipFirst ? 1 : -1;
     const qint64 Across = Vertical ? C.x() : C.y();
     const auto [First, Last] = Vertical ? G.Rows(Base, Step, S) : G.Columns(Base, Step, S);
     for (qint64 I = First; I <= Last; ++I) {
@@ -766,75 +791,55 @@ BOOL PolyPolygon(HDC DC, const POINT* Points, const int* Counts, int Polygons)
 
 BOOL Rectangle(HDC DC, int Left, int Top, int Right, int Bottom)
 {
-    TDc* Dc = DcOf(DC);
-    if (!Dc)
-        return FALSE;
-    const QRect R = RectToSurface(Dc, Left, Top, Right, Bottom);
-    if (R.width() < 1 || R.height() < 1)
-        return TRUE;
-    const TPenInfo Pen = PenInfo(Dc);
-    const TBrushSampler Brush = MakeSampler(Dc, Dc->St.Brush);
-    const int Rop2 = Dc->St.Rop2;
-    if (Pen.Null) {
-        FillSurfaceRect(Dc, R.adjusted(0, 0, -1, -1), Brush, Rop2);
-        return TRUE;
-    }
-    if (!Pen.Dash.empty()) {
-        FillSurfaceRect(Dc, R.adjusted(1, 1, -1, -1), Brush, Rop2);
-        // The corners unsaturated: the pen style at the visible pixels depends on the distance
-        // walked from the first corner.
-        const QRectF E = RectToSurfaceF(Dc, Left, Top, Right, Bottom);
-        const qint64 L = qint64(E.left()), T = qint64(E.top()), Rr = qint64(E.right()) - 1,
-                     B = qint64(E.bottom()) - 1;
-        PolylineSurface(Dc, {{L, T}, {Rr, T}, {Rr, B}, {L, B}}, true);
-        return TRUE;
-    }
-    const int W = Pen.Width;
-    QRect Outer = R;
-    if (!(Pen.InsideFrame && W > 1))
-        Outer = R.adjusted(-(W - 1) / 2, -(W - 1) / 2, W / 2, W / 2);
-    const QRect Inner = Outer.adjusted(W, W, -W, -W);
-    if (Inner.width() > 0 && Inner.height() > 0)
-        FillSurfaceRect(Dc, Inner, Brush, Rop2);
-    const QRegion Frame = QRegion(Outer) - QRegion(Inner.width() > 0 && Inner.height() > 0 ? Inner : QRect());
-    FillSurfaceRegion(Dc, Frame, SolidSampler(Pen.Color), Rop2);
-    return TRUE;
+    return DrawInBox(DC, Left, Top, Right, Bottom, [&](TDc* Dc, const QRect& R, const TPenInfo& Pen) {
+        const TBrushSampler Brush = MakeSampler(Dc, Dc->St.Brush);
+        const int Rop2 = Dc->St.Rop2;
+        if (Pen.Null) {
+            FillSurfaceRect(Dc, R.adjusted(0, 0, -1, -1), Brush, Rop2);
+            return;
+        }
+        if (!Pen.Dash.empty()) {
+            FillSurfaceRect(Dc, R.adjusted(1, 1, -1, -1), Brush, Rop2);
+            // The corners unsaturated: the pen style at the visible pixels depends on the distance
+            // walked from the first corner.
+            const QRectF E = RectToSurfaceF(Dc, Left, Top, Right, Bottom);
+            const qint64 L = qint64(E.left()), T = qint64(E.top()), Rr = qint64(E.right()) - 1,
+                         B = qint64(E.bottom()) - 1;
+            PolylineSurface(Dc, {{L, T}, {Rr, T}, {Rr, B}, {L, B}}, true);
+            return;
+        }
+        const int W = Pen.Width;
+        QRect Outer = R;
+        if (!(Pen.InsideFrame && W > 1))
+            Outer = R.adjusted(-(W - 1) / 2, -(W - 1) / 2, W / 2, W / 2);
+        const QRect Inner = Outer.adjusted(W, W, -W, -W);
+        if (Inner.width() > 0 && Inner.height() > 0)
+            FillSurfaceRect(Dc, Inner, Brush, Rop2);
+        const QRegion Frame =
+            QRegion(Outer) - QRegion(Inner.width() > 0 && Inner.height() > 0 ? Inner : QRect());
+        FillSurfaceRegion(Dc, Frame, SolidSampler(Pen.Color), Rop2);
+    });
 }
 
 BOOL Ellipse(HDC DC, int Left, int Top, int Right, int Bottom)
 {
-    TDc* Dc = DcOf(DC);
-    if (!Dc)
-        return FALSE;
-    const QRect R = RectToSurface(Dc, Left, Top, Right, Bottom);
-    if (R.width() < 1 || R.height() < 1)
-        return TRUE;
-    const TPenInfo Pen = PenInfo(Dc);
-    QPainterPath Path;
-    const QRectF E = RectToSurfaceF(Dc, Left, Top, Right, Bottom);
-    Path.addEllipse(ShapeRect(Pen.Null ? E.adjusted(0, 0, -1, -1) : E, Pen));
-    DrawShape(Dc, Path, Path, Pen);
-    return TRUE;
+    auto AddShape = [](TDc*, QPainterPath& Path, const QRectF& Shape, const QRectF&) {
+        Path.addEllipse(Shape);
+    };
+    return DrawRoundShape(DC, Left, Top, Right, Bottom, AddShape);
 }
 
 BOOL RoundRect(HDC DC, int Left, int Top, int Right, int Bottom, int Width, int Height)
 {
-    TDc* Dc = DcOf(DC);
-    if (!Dc)
-        return FALSE;
-    const QRect R = RectToSurface(Dc, Left, Top, Right, Bottom);
-    if (R.width() < 1 || R.height() < 1)
-        return TRUE;
-    const TPenInfo Pen = PenInfo(Dc);
-    QPainterPath Path;
-    const QRectF E = RectToSurfaceF(Dc, Left, Top, Right, Bottom);
-    const qreal Rx = std::min<qreal>(ScaleLengthX(Dc, Width == INT_MIN ? INT_MAX : std::abs(Width)) / 2.0,
-                                     E.width() / 2.0);
-    const qreal Ry = std::min<qreal>(ScaleLengthY(Dc, Height == INT_MIN ? INT_MAX : std::abs(Height)) / 2.0,
-                                     E.height() / 2.0);
-    Path.addRoundedRect(ShapeRect(Pen.Null ? E.adjusted(0, 0, -1, -1) : E, Pen), Rx, Ry);
-    DrawShape(Dc, Path, Path, Pen);
-    return TRUE;
+    // The corners are quarters of a Width by Height ellipse, no larger than the box.
+    auto AddShape = [&](TDc* Dc, QPainterPath& Path, const QRectF& Shape, const QRectF& Box) {
+        const qreal Rx = std::min<qreal>(ScaleLengthX(Dc, Width == INT_MIN ? INT_MAX : std::abs(Width)) / 2.0,
+                                         Box.width() / 2.0);
+        const qreal Ry = std::min<qreal>(
+            ScaleLengthY(Dc, Height == INT_MIN ? INT_MAX : std::abs(Height)) / 2.0, Box.height() / 2.0);
+        Path.addRoundedRect(Shape, Rx, Ry);
+    };
+    return DrawRoundShape(DC, Left, Top, Right, Bottom, AddShape);
 }
 
 BOOL Arc(HDC DC, int Left, int Top, int Right, int Bottom, int XStart, int YStart, int XEnd, int YEnd)
@@ -1210,13 +1215,13 @@ BOOL DrawFrameControl(HDC DC, RECT* Rect, UINT Type, UINT State)
             break;
         }
         ButtonFrame(Dc, R, State);
-        int Dir = 1;
+        TArrowDir Dir = TArrowDir::Down;
         if (Kind == DFCS_SCROLLUP)
-            Dir = 0;
+            Dir = TArrowDir::Up;
         if (Kind == DFCS_SCROLLLEFT)
-            Dir = 2;
+            Dir = TArrowDir::Left;
         if (Kind == DFCS_SCROLLRIGHT)
-            Dir = 3;
+            Dir = TArrowDir::Right;
         if (Inactive) {
             TGlyphParts Shadow(Dc);
             Arrow(Shadow, R.translated(1, 1), Dir);
@@ -1241,7 +1246,8 @@ BOOL DrawFrameControl(HDC DC, RECT* Rect, UINT Type, UINT State)
                     if (X * X + Y * Y <= 5)
                         Mark.Point(C.x() + X, C.y() + Y);
         } else {
-            Arrow(Mark, R, Kind == DFCS_MENUARROWRIGHT ? 2 : 3);
+            // DFCS_MENUARROWRIGHT marks a submenu that opens to the left, so it points left.
+            Arrow(Mark, R, Kind == DFCS_MENUARROWRIGHT ? TArrowDir::Left : TArrowDir::Right);
         }
         Mark.Fill(Dc, 0xFF000000u);
         break;

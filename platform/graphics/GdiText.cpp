@@ -25,8 +25,8 @@ namespace {
 struct TAlias {
     const char* Name;
     const char* Family;
-    bool Raster;      // a bitmap font on the original platform
-    bool Oem = false; // in the OEM character set there
+    bool Raster;      // enumerated as a bitmap font, which programs expect of this face
+    bool Oem = false; // enumerated in the OEM character set
 };
 const TAlias Aliases[] = {
     {"Arial", "Liberation Sans", false},

@@ -158,64 +158,57 @@ void TImageList::Assign(TPersistent* Source)
     TComponent::Assign(Source);
 }
 
-void TImageList::SetWidth(int Value)
+template <class T> void TImageList::Update(T& Field, T Value)
+{
+    if (Value == Field)
+        return;
+    Field = Value;
+    Change();
+}
+
+void TImageList::Resize(int& Field, int Value)
 {
     Value = std::max(Value, 1);
-    if (Value == FWidth)
+    if (Value == Field)
         return;
-    FWidth = Value;
+    Field = Value;
     FImages.clear();
     Change();
+}
+
+void TImageList::SetWidth(int Value)
+{
+    Resize(FWidth, Value);
 }
 
 void TImageList::SetHeight(int Value)
 {
-    Value = std::max(Value, 1);
-    if (Value == FHeight)
-        return;
-    FHeight = Value;
-    FImages.clear();
-    Change();
+    Resize(FHeight, Value);
 }
 
 void TImageList::SetMasked(bool Value)
 {
-    if (Value == FMasked)
-        return;
-    FMasked = Value;
-    Change();
+    Update(FMasked, Value);
 }
 
 void TImageList::SetBkColor(TColor Value)
 {
-    if (Value == FBkColor)
-        return;
-    FBkColor = Value;
-    Change();
+    Update(FBkColor, Value);
 }
 
 void TImageList::SetBlendColor(TColor Value)
 {
-    if (Value == FBlendColor)
-        return;
-    FBlendColor = Value;
-    Change();
+    Update(FBlendColor, Value);
 }
 
 void TImageList::SetDrawingStyle(TDrawingStyle Value)
 {
-    if (Value == FDrawingStyle)
-        return;
-    FDrawingStyle = Value;
-    Change();
+    Update(FDrawingStyle, Value);
 }
 
 void TImageList::SetImageType(TImageType Value)
 {
-    if (Value == FImageType)
-        return;
-    FImageType = Value;
-    Change();
+    Update(FImageType, Value);
 }
 
 void TImageList::CheckSize(TBitmap* Image) const

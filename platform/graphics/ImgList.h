@@ -108,6 +108,10 @@ private:
     std::vector<std::unique_ptr<TEntry>> Split(TBitmap* Image, TBitmap* Mask);
     std::vector<std::unique_ptr<TEntry>> SplitMasked(TBitmap* Image, TColor MaskColor);
     void CheckSize(TBitmap* Image) const;
+    // Sets a property's field and announces the change, when Value is new.
+    template <class T> void Update(T& Field, T Value);
+    // The same for the size, which also drops the images (they no longer fit).
+    void Resize(int& Field, int Value);
     void DrawDisabled(HDC DC, int X, int Y, const TEntry& Entry);
 
     int FWidth = 16, FHeight = 16;

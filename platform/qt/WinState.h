@@ -66,7 +66,11 @@ struct TWindow {
     bool InternalPaint = false;
     bool RedrawOff = false; // WM_SETREDRAW(FALSE)
     bool CaptionActive = false;
-    QImage Surface; // the whole window
+    // The window's pixels, at SurfaceAt (window coordinates): the whole window, or for a large
+    // child window only the part its parents let show (EnsureSurface).
+    QImage Surface;
+    QPoint SurfaceAt;
+    bool SurfacePart = false; // the image holds only part of the window
 
     TScrollBarState HScroll, VScroll;
 
@@ -109,7 +113,14 @@ struct TFrame {
     bool SmallCaption = false;
 };
 TFrame FrameOf(DWORD Style, DWORD ExStyle, bool Child, bool HasMenu);
+// Gives the window an image of what it can show; what comes into the image anew is painted.
 void EnsureSurface(TWindow* W);
+// After a move or a resize: the window and its descendants that keep part of themselves bring
+// their images in step with what they can show.
+void FitSurfaces(TWindow* W);
+// A hidden window and its descendants give up their images: they are painted whole when next
+// needed.
+void DropSurfaces(TWindow* W);
 // Moves the window to the top of its siblings (owned windows stay above their owners).
 void RaiseInSiblings(TWindow* W, HWND InsertAfter, bool MoveOwned = true);
 void DestroyGraveyard();
@@ -155,7 +166,8 @@ int BlinkCaret();
 void SurfaceChanged(TWindow* W);
 void SurfaceChanged(TWindow* W, const QRegion& Region);
 void ForgetWindowDCs(HWND Wnd);
-void SurfaceReallocated(TWindow* W); // re-points the window's open DCs at its new image
+// Re-points the window's open DCs at its new image, which begins Shift further into the window.
+void SurfaceReallocated(TWindow* W, QPoint Shift);
 void CaretWindowGone(HWND Wnd);
 QImage& DesktopOverlay();
 // The standard frame, caption and scroll bars (DefWindowProc's WM_NCPAINT).
@@ -173,6 +185,7 @@ struct TRawInput {
     LPARAM KeyData = 0;    // keyboard
     int WheelDelta = 0;
     std::u32string Text; // characters a key press gives
+    bool Repeat = false; // a press the keyboard repeats because the key is held down
     DWORD Time = 0;
     DWORD NativeId = 0; // a clone of the Qt event kept for replay to an attached widget
     bool Converted = false;
@@ -180,6 +193,9 @@ struct TRawInput {
     MSG Msg;
 };
 void QueueInput(TRawInput Input);
+// Drops the release of the key Vk when it is the last key input queued and still unread: the
+// press that followed showed it was the keyboard repeating the key.
+void WithdrawKeyRelease(int Vk);
 DWORD ClockNow();
 void NoteAsyncKey(int VirtKey, bool Down);
 void SetMousePosition(POINT P);

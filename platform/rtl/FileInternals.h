@@ -30,9 +30,12 @@ bool CheckReplaceTarget(const std::string& NativePath, std::string& Target, std:
 
 // Replaces a file's content through a temporary file beside it. The temporary file's name holds
 // the host and process that wrote it, so a later save of the same file can remove what a killed
-// process left behind. A file that has other hard links, or whose owner the new copy could not
-// keep, is rewritten in place once the new content is safely on disk, so every name and the
-// owner stay; any other is replaced by a rename, so a failure at any point leaves it whole.
+// process left behind. An existing file keeps its owner, group, mode and extended attributes. A
+// file that has other hard links, whose owner or attributes the new copy could not keep, or whose
+// folder takes no temporary file (the user may write the file but not the folder) is rewritten in
+// place once the new content is whole: the space is taken first and the old content kept in
+// memory until the new is on disk, so a failure leaves the old content and says so. Any other is
+// replaced by a rename, so a failure at any point leaves it whole.
 class TReplacement {
 public:
     TReplacement() = default;
@@ -43,9 +46,13 @@ public:
     // Resolves and checks NativePath (the target must be writable by this user, and a regular
     // file or missing) and creates the temporary file. False with errno and Why().
     bool Begin(const std::string& NativePath);
+    // For a file the program owns at a fixed name (a preview copy): whatever stands at
+    // NativePath (a symbolic link, a file with other names, another's file) is replaced as a
+    // whole by a plain document of this user, never followed or written into. Only a directory
+    // there is refused.
+    bool BeginScratch(const std::string& NativePath);
     int Handle() const { return FHandle; }
-    // Puts the written content in place. False with errno and Why(); the old file is then whole
-    // unless an in-place rewrite failed halfway.
+    // Puts the written content in place. False with errno and Why(); the old file is then whole.
     bool Commit();
     // Drops the temporary file; the old file stays as it was.
     void Abandon();
@@ -54,6 +61,10 @@ public:
 
 private:
     bool Fail(int Errno);
+    bool MakeTemporary(const std::string& Dir, const std::string& Name);
+    // Gives the new copy the old file's owner, extended attributes and mode; false when one of
+    // them cannot be given.
+    bool KeepAttributes();
     bool RewriteInPlace();
 
     std::string FTarget, FTemp, FWhy;

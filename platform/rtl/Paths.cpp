@@ -12,7 +12,9 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <filesystem>
 #include <mutex>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -188,21 +190,146 @@ std::string ProgramName()
     return gProgramName;
 }
 
+namespace {
+
+// The home folder the account database gives this user; empty when it has none.
+std::string AccountHome()
+{
+    std::vector<char> buf(16384);
+    passwd pw{};
+    passwd* found = nullptr;
+    if (getpwuid_r(geteuid(), &pw, buf.data(), buf.size(), &found) != 0 || !found || !found->pw_dir ||
+        found->pw_dir[0] != '/')
+        return {};
+    return found->pw_dir;
+}
+
+// Whether someone other than this user could change what St's folder holds: write permission for
+// everybody, or for a group other than the user's own. A sticky folder shared by everybody (/tmp)
+// counts as closed on the way to the settings, since nobody can rename or remove what another
+// made in it; the settings folder itself must be closed to others.
+bool OthersMayWrite(const struct stat& St, bool OnTheWay)
+{
+    if (OnTheWay && (St.st_mode & S_ISVTX))
+        return false;
+    return (St.st_mode & S_IWOTH) || ((St.st_mode & S_IWGRP) && St.st_gid != getegid());
+}
+
+// Why the settings may not be kept in Path; empty when they may. Every folder on the way must be
+// this user's or the system's and closed to others, and the folder itself this user's:
+// otherwise another user could plant settings that name their own programs. What does not exist
+// yet is made by this user.
+std::string UnsafeSettingsFolder(const std::string& Path)
+{
+    // Links and ".." resolved first, so each folder is judged where it really is.
+    std::error_code ec;
+    const std::string real = std::filesystem::weakly_canonical(Path, ec).string();
+    if (ec)
+        return Path + ": " + ec.message();
+    if (real.empty() || real[0] != '/')
+        return Path + " is not a full path";
+    const uid_t me = geteuid();
+    for (std::size_t end = 1; end <= real.size(); ++end) {
+        if (end < real.size() && real[end] != '/')
+            continue;
+        const std::string part = real.substr(0, end);
+        const bool last = end == real.size();
+        struct stat st {};
+        if (stat(part.c_str(), &st) != 0)
+            return errno == ENOENT ? std::string() : part + ": " + FileErrorText(errno);
+        if (!S_ISDIR(st.st_mode))
+            return part + " is not a folder";
+        if (st.st_uid != me && (last || st.st_uid != 0))
+            return part + " belongs to another user";
+        if (OthersMayWrite(st, !last))
+            return part + " can be written by other users";
+    }
+    return {};
+}
+
+// Makes the missing folders of Dir, open to this user only.
+bool MakeSettingsFolder(const std::string& Dir)
+{
+    for (std::size_t end = 1; end <= Dir.size(); ++end)
+        if ((end == Dir.size() || Dir[end] == '/') && mkdir(Dir.substr(0, end).c_str(), 0700) != 0 &&
+            errno != EEXIST)
+            return false;
+    return true;
+}
+
+// The private settings folder of this run, once made; removed when the program ends.
+std::string gPrivateSettings;
+
+// Where settings go when no folder of this user can be trusted: a fresh private folder, for this
+// run only. Where not even that can be made, a place that holds nothing and takes nothing.
+std::string PrivateSettingsFolder()
+{
+    static const std::string dir = [] {
+        const std::string nowhere = "/dev/null/settings";
+        std::error_code ec;
+        std::string pattern =
+            (std::filesystem::temp_directory_path(ec) / (ProgramName() + "-settings-XXXXXX")).string();
+        if (ec || !mkdtemp(pattern.data()))
+            return nowhere;
+        if (!UnsafeSettingsFolder(pattern).empty()) {
+            rmdir(pattern.c_str());
+            return nowhere;
+        }
+        gPrivateSettings = pattern;
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(gPrivateSettings, ignored);
+        });
+        return pattern;
+    }();
+    return dir;
+}
+
+} // namespace
+
 std::string SettingsDir()
 {
-    std::string base;
+    // $XDG_CONFIG_HOME when absolute, else ~/.config; the home the account database gives
+    // stands in for a missing home and for a folder that is not safe.
+    std::vector<std::string> bases;
     const char* xdg = std::getenv("XDG_CONFIG_HOME");
-    if (xdg && xdg[0] == '/') {
-        base = xdg;
-    } else {
-        const char* home = std::getenv("HOME");
-        base = std::string(home && *home ? home : "/tmp") + "/.config";
+    const char* home = std::getenv("HOME");
+    if (xdg && xdg[0] == '/')
+        bases.push_back(xdg);
+    else if (home && home[0] == '/')
+        bases.push_back(std::string(home) + "/.config");
+    const std::string account = AccountHome();
+    if (!account.empty())
+        bases.push_back(account + "/.config");
+    std::string refused, dir;
+    for (std::string base : bases) {
+        while (base.size() > 1 && base.back() == '/')
+            base.pop_back();
+        dir = (base == "/" ? std::string() : base) + "/" + ProgramName();
+        std::string why = UnsafeSettingsFolder(dir);
+        struct stat st {};
+        if (why.empty() && stat(dir.c_str(), &st) == 0)
+            break;
+        if (why.empty() && MakeSettingsFolder(dir))
+            why = UnsafeSettingsFolder(dir); // someone else may have made it first
+        else if (why.empty())
+            why = dir + ": " + FileErrorText(errno);
+        if (why.empty())
+            break;
+        if (refused.empty())
+            refused = why;
+        dir.clear();
     }
-    while (base.size() > 1 && base.back() == '/')
-        base.pop_back();
-    const std::string dir = base + "/" + ProgramName();
-    // The Windows directory always exists; so does ours, once anybody asks for it.
-    ForceDirectories(dir);
+    if (dir.empty())
+        dir = PrivateSettingsFolder();
+    // A refused folder is named once, so a user who finds their settings missing learns why.
+    static bool told = false;
+    if (!refused.empty() && !told) {
+        told = true;
+        std::fprintf(stderr, "%s: settings are not kept in %s/%s: %s; they are kept in %s\n",
+                     ProgramName().c_str(), bases.front().c_str(), ProgramName().c_str(), refused.c_str(),
+                     dir.c_str());
+    }
     return dir;
 }
 
@@ -621,34 +748,48 @@ std::string LoadFileBytes(const std::string& FileName)
     return bytes;
 }
 
-bool WriteFileAtomic(const std::string& FileName, const std::string& Bytes, std::string* Error)
+namespace {
+
+// Writes Bytes through a replacement Begin has started, and puts them in place.
+bool WriteThrough(TReplacement& R, bool Begun, const std::string& Bytes, std::string* Error)
 {
-    TReplacement r;
-    auto fail = [&] {
-        const int e = errno;
+    auto fail = [&](int e, const std::string& Why) {
+        R.Abandon();
         if (Error)
-            *Error = r.Why();
+            *Error = Why;
         errno = e;
         return false;
     };
-    if (!r.Begin(MapWritePath(FileName)))
-        return fail();
+    if (!Begun)
+        return fail(errno, R.Why());
     std::size_t done = 0;
     while (done < Bytes.size()) {
-        const ssize_t w = write(r.Handle(), Bytes.data() + done, Bytes.size() - done);
+        const ssize_t w = write(R.Handle(), Bytes.data() + done, Bytes.size() - done);
         if (w < 0 && errno == EINTR)
             continue;
         if (w <= 0) {
             const int e = w < 0 ? errno : ENOSPC;
-            r.Abandon();
-            if (Error)
-                *Error = FileErrorText(e);
-            errno = e;
-            return false;
+            return fail(e, FileErrorText(e));
         }
         done += static_cast<std::size_t>(w);
     }
-    if (!r.Commit())
-        return fail();
+    if (!R.Commit())
+        return fail(errno, R.Why());
     return true;
+}
+
+} // namespace
+
+bool WriteFileAtomic(const std::string& FileName, const std::string& Bytes, std::string* Error)
+{
+    TReplacement r;
+    const bool begun = r.Begin(MapWritePath(FileName));
+    return WriteThrough(r, begun, Bytes, Error);
+}
+
+bool WriteScratchFile(const std::string& FileName, const std::string& Bytes, std::string* Error)
+{
+    TReplacement r;
+    const bool begun = r.BeginScratch(MapWritePath(FileName));
+    return WriteThrough(r, begun, Bytes, Error);
 }

@@ -214,8 +214,11 @@ void RunExitProcs();
 // The program's name: the executable's file name unless a program sets it at start-up.
 void SetProgramName(const std::string& Name);
 std::string ProgramName();
-// $XDG_CONFIG_HOME/<program> (default ~/.config/<program>), without a trailing separator; created
-// when it does not exist yet. It stands in for the Windows directory.
+// $XDG_CONFIG_HOME/<program> (default ~/.config/<program>, with the home the account database
+// gives when $HOME is not set), without a trailing separator; created, open to this user only,
+// when it does not exist yet. A folder another user owns or can write (or one inside such a
+// folder) is never used: then the account's home is, and failing that a private folder for this
+// run, with a line on the error output saying so. It stands in for the Windows directory.
 std::string SettingsDir();
 std::string GetWindowsDirectory();
 UINT GetWindowsDirectory(char* Buffer, UINT Size); // the Win32 form: length, or the size needed
@@ -278,7 +281,15 @@ std::string LoadFileBytes(const std::string& FileName);
 // write leaves the old file whole. The name is mapped by MapWritePath; a link is written through
 // (a dangling one creates the file it names). The target must be a regular file this user may
 // write, or missing: a read-only file, a loop of links, a directory, a pipe or a device is an
-// error. An existing file keeps its owner, group and permissions, and a file with other hard
-// links stays one file under all its names. False (errno set, the reason in *Error) when it
-// cannot write.
+// error. An existing file keeps its owner, group, permissions and extended attributes, and a file
+// with other hard links stays one file under all its names. A file the user may write in a folder
+// they may not is rewritten in place; a rewrite in place that fails leaves the old content and
+// its reason ends "The file is unchanged.". False (errno set, the reason in *Error) when it cannot
+// write.
 bool WriteFileAtomic(const std::string& FileName, const std::string& Bytes, std::string* Error = nullptr);
+// Writes Bytes as a file the program owns at a fixed name (a preview copy): whatever stands at that
+// name (a symbolic link, a file with other hard links, a program) is replaced by a new plain
+// document of this user (no execute permission), never followed or written into; only a directory
+// there is an error. Atomic as WriteFileAtomic. False (errno set, the reason in *Error) when it
+// cannot write.
+bool WriteScratchFile(const std::string& FileName, const std::string& Bytes, std::string* Error = nullptr);

@@ -2,9 +2,14 @@
 
 #include "platform/rtl/SysUtils.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <functional>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
 
 namespace {
 
@@ -108,6 +113,148 @@ const char* BreakText(TTextFormat::TLineBreak LineBreak)
     }
 }
 
+// The kind of the line break at Text[I] (a CR or LF), and its length.
+TTextFormat::TLineBreak BreakAt(const std::string& Text, std::size_t I, std::size_t& Length)
+{
+    Length = 1;
+    if (Text[I] == '\n')
+        return TTextFormat::lbLF;
+    if (I + 1 < Text.size() && Text[I + 1] == '\n') {
+        Length = 2;
+        return TTextFormat::lbCRLF;
+    }
+    return TTextFormat::lbCR;
+}
+
+bool HasMixedBreaks(const std::string& Text)
+{
+    bool Seen = false;
+    TTextFormat::TLineBreak First = TTextFormat::lbCRLF;
+    for (std::size_t I = Text.find_first_of("\r\n"); I != std::string::npos;
+         I = Text.find_first_of("\r\n", I)) {
+        std::size_t Length;
+        const TTextFormat::TLineBreak B = BreakAt(Text, I, Length);
+        if (Seen && B != First)
+            return true;
+        Seen = true;
+        First = B;
+        I += Length;
+    }
+    return false;
+}
+
+// The lines of Text, each with the hash of its text, and the break ending each (a last line
+// without one has none).
+struct TTextLines {
+    std::vector<std::string_view> Lines;
+    std::vector<std::uint64_t> Hashes;
+    std::vector<TTextFormat::TLineBreak> Breaks;
+};
+
+TTextLines SplitLines(const std::string& Text)
+{
+    TTextLines L;
+    std::size_t Start = 0;
+    const auto Add = [&](std::size_t End) {
+        L.Lines.emplace_back(Text.data() + Start, End - Start);
+        L.Hashes.push_back(std::hash<std::string_view>{}(L.Lines.back()));
+    };
+    for (std::size_t I = Text.find_first_of("\r\n"); I != std::string::npos;
+         I = Text.find_first_of("\r\n", I)) {
+        std::size_t Length;
+        L.Breaks.push_back(BreakAt(Text, I, Length));
+        Add(I);
+        I += Length;
+        Start = I;
+    }
+    if (Start < Text.size())
+        Add(Text.size());
+    return L;
+}
+
+// For each line of New, the index of the same line in Old where it is found again in order, else
+// -1: the lines alike at the start and at the end, then the lines that occur once in each between
+// them (the longest run of these that keeps its order), each grown by its unchanged neighbours.
+std::vector<long> MatchLines(const std::vector<std::uint64_t>& Old, const std::vector<std::uint64_t>& New)
+{
+    const long N = static_cast<long>(Old.size()), M = static_cast<long>(New.size());
+    std::vector<long> Match(std::size_t(M), -1);
+    long Head = 0, Tail = 0;
+    for (; Head < N && Head < M && Old[std::size_t(Head)] == New[std::size_t(Head)]; ++Head)
+        Match[std::size_t(Head)] = Head;
+    for (; Tail < N - Head && Tail < M - Head &&
+           Old[std::size_t(N - 1 - Tail)] == New[std::size_t(M - 1 - Tail)];
+         ++Tail)
+        Match[std::size_t(M - 1 - Tail)] = N - 1 - Tail;
+    if (Head + Tail >= N || Head + Tail >= M)
+        return Match;
+
+    struct TCount {
+        long InOld = 0, InNew = 0, OldAt = 0;
+    };
+    std::unordered_map<std::uint64_t, TCount> Counts;
+    for (long I = Head; I < N - Tail; ++I) {
+        TCount& C = Counts[Old[std::size_t(I)]];
+        ++C.InOld;
+        C.OldAt = I;
+    }
+    for (long J = Head; J < M - Tail; ++J)
+        if (auto It = Counts.find(New[std::size_t(J)]); It != Counts.end())
+            ++It->second.InNew;
+    // Lines once in each, in the new order: the longest run rising in the old order (patience).
+    std::vector<std::pair<long, long>> Unique; // (new, old)
+    for (long J = Head; J < M - Tail; ++J)
+        if (auto It = Counts.find(New[std::size_t(J)]);
+            It != Counts.end() && It->second.InOld == 1 && It->second.InNew == 1)
+            Unique.emplace_back(J, It->second.OldAt);
+    std::vector<std::size_t> Piles, Below(Unique.size());
+    for (std::size_t K = 0; K < Unique.size(); ++K) {
+        const auto Pile = std::lower_bound(Piles.begin(), Piles.end(), Unique[K].second,
+                                           [&](std::size_t P, long Old) { return Unique[P].second < Old; });
+        Below[K] = Pile == Piles.begin() ? SIZE_MAX : *(Pile - 1);
+        if (Pile == Piles.end())
+            Piles.push_back(K);
+        else
+            *Pile = K;
+    }
+    std::vector<std::pair<long, long>> Anchors{{M - Tail, N - Tail}};
+    for (std::size_t K = Piles.empty() ? SIZE_MAX : Piles.back(); K != SIZE_MAX; K = Below[K])
+        Anchors.push_back(Unique[K]);
+    Anchors.emplace_back(Head - 1, Head - 1);
+    std::reverse(Anchors.begin(), Anchors.end());
+    for (std::size_t K = 0; K + 1 < Anchors.size(); ++K) {
+        auto [J, I] = Anchors[K];
+        const auto [NextJ, NextI] = Anchors[K + 1];
+        if (J >= Head)
+            Match[std::size_t(J)] = I;
+        for (++J, ++I; J < NextJ && I < NextI && Old[std::size_t(I)] == New[std::size_t(J)]; ++J, ++I)
+            Match[std::size_t(J)] = I;
+        for (long BJ = NextJ - 1, BI = NextI - 1;
+             BJ >= J && BI >= I && Old[std::size_t(BI)] == New[std::size_t(BJ)]; --BJ, --BI)
+            Match[std::size_t(BJ)] = BI;
+    }
+    return Match;
+}
+
+// Text's lines with the breaks of a file of mixed breaks: see SaveTextFile.
+std::string ConvertMixedBreaks(const std::string& Text, const TTextFormat& Format)
+{
+    const TTextLines L = SplitLines(Text);
+    const std::vector<long> Match = MatchLines(Format.LineHashes, L.Hashes);
+    std::string Out;
+    Out.reserve(Text.size() + Text.size() / 32);
+    TTextFormat::TLineBreak Current = Format.LineBreak;
+    for (std::size_t J = 0; J < L.Lines.size(); ++J) {
+        Out.append(L.Lines[J]);
+        if (J >= L.Breaks.size())
+            break;
+        if (const long I = Match[J]; I >= 0 && std::size_t(I) < Format.LineBreaks.size())
+            Current = Format.LineBreaks[std::size_t(I)];
+        Out += BreakText(Current);
+    }
+    return Out;
+}
+
 } // namespace
 
 bool IsValidUtf8(const std::string& Bytes)
@@ -185,14 +332,14 @@ std::string DecodeText(const std::string& Bytes, TTextFormat* Format)
     }
     // The first line break decides the file's style; a file without one gets the documented CR LF.
     const std::size_t p = text.find_first_of("\r\n");
-    if (p == std::string::npos)
-        f.LineBreak = TTextFormat::lbCRLF;
-    else if (text[p] == '\n')
-        f.LineBreak = TTextFormat::lbLF;
-    else if (p + 1 < text.size() && text[p + 1] == '\n')
-        f.LineBreak = TTextFormat::lbCRLF;
-    else
-        f.LineBreak = TTextFormat::lbCR;
+    std::size_t length;
+    f.LineBreak = p == std::string::npos ? TTextFormat::lbCRLF : BreakAt(text, p, length);
+    // A file of mixed breaks remembers each line's own.
+    if (p != std::string::npos && HasMixedBreaks(text)) {
+        TTextLines lines = SplitLines(text);
+        f.LineBreaks = std::move(lines.Breaks);
+        f.LineHashes = std::move(lines.Hashes);
+    }
     // An empty file has no last line lacking a break, so lines added to it end with one.
     f.FinalLineBreak = text.empty() || text.back() == '\n' || text.back() == '\r';
     if (Format)
@@ -209,7 +356,8 @@ std::string EncodeText(const std::string& Text, const TTextFormat& Format)
         else if (!body.empty() && (body.back() == '\n' || body.back() == '\r'))
             body.pop_back();
     }
-    body = ConvertBreaks(body, BreakText(Format.LineBreak));
+    body = Format.LineBreaks.empty() ? ConvertBreaks(body, BreakText(Format.LineBreak))
+                                     : ConvertMixedBreaks(body, Format);
     if (Format.Encoding == TTextFormat::teWindows1252) {
         std::string bytes;
         // A character the code page cannot hold makes the file UTF-8 rather than losing it.

@@ -3,12 +3,19 @@
 // that same style so an edit does not rewrite every line of someone's document.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 struct TTextFormat {
     enum TEncoding { teUtf8, teUtf8Bom, teWindows1252 } Encoding = teUtf8;
-    enum TLineBreak { lbCRLF, lbLF, lbCR } LineBreak = lbCRLF;
+    enum TLineBreak : unsigned char { lbCRLF, lbLF, lbCR } LineBreak = lbCRLF; // the file's first break
     bool FinalLineBreak = true; // the file ended with a line break (or was empty)
+    // Only for a file whose lines end in different ways: each line's break in order, and a hash of
+    // the text of each line (a last line without a break too), so that lines found again unchanged
+    // when the text is written keep their own break. Both empty when every break is alike.
+    std::vector<TLineBreak> LineBreaks;
+    std::vector<std::uint64_t> LineHashes;
 };
 
 // Reads the whole file; returns its text as UTF-8 with every line break (CR, LF, CR LF) turned
@@ -23,6 +30,9 @@ std::string LoadTextFile(const std::string& FileName, TTextFormat* Format = null
 // very end of Text is left out: a string list always ends its text with a line break, so a file
 // that had none gets none back. A caller holding the exact text of such a file (no final break)
 // loses nothing, since there is no break to drop.
+// A file of mixed breaks (Format.LineBreaks) gets each line's own break back where the line is
+// found again unchanged, in the same order; any other line takes the break of the nearest such
+// line above it (the file's first break at the top). So an unchanged file comes back byte-identical.
 void SaveTextFile(const std::string& FileName, const std::string& Text, const TTextFormat& Format);
 
 // The same conversions on bytes already in memory (the clipboard, a downloaded page, a stream).

@@ -8,6 +8,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QMimeData>
 
 #include <algorithm>
 
@@ -97,6 +98,24 @@ void SetClipboardTextFromOutside(const std::string& Text)
         QGuiApplication::clipboard()->setText(QString::fromStdString(Text));
 }
 
+void SetClipboardDataFromOutside(const std::string& MimeType, const std::string& Bytes)
+{
+    if (!QGuiApplication::instance())
+        return;
+    auto* Data = new QMimeData;
+    Data->setData(QString::fromStdString(MimeType), QByteArray(Bytes.data(), qsizetype(Bytes.size())));
+    QGuiApplication::clipboard()->setMimeData(Data);
+}
+
+std::string ClipboardDataFromOutside(const std::string& MimeType)
+{
+    const QMimeData* Data = QGuiApplication::instance() ? QGuiApplication::clipboard()->mimeData() : nullptr;
+    if (!Data)
+        return {};
+    const QByteArray Bytes = Data->data(QString::fromStdString(MimeType));
+    return std::string(Bytes.constData(), std::size_t(Bytes.size()));
+}
+
 std::unique_ptr<TBitmap> RenderControl(TControl* Control, bool ClientOnly)
 {
     int OX, OY;
@@ -175,9 +194,10 @@ void TDialogAnswers::Expect(TDialogKind Kind, std::function<int(TDialogRequest&)
 void TDialogAnswers::ExpectMessageBox(int Answer, const std::string& TextPart)
 {
     Expect(TDialogKind::MessageBox, [Answer, TextPart](TDialogRequest& R) {
-        if (!TextPart.empty())
+        if (!TextPart.empty()) {
             EXPECT_NE(R.Text.find(TextPart), std::string::npos)
                 << "message box \"" << R.Text << "\" does not say \"" << TextPart << "\"";
+        }
         return Answer;
     });
 }

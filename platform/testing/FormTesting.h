@@ -59,6 +59,10 @@ TColor PixelAt(TBitmap* Bitmap, int X, int Y);
 // Puts Text on the desktop's clipboard the way another program does: past this program's own
 // clipboard calls, so it arrives only as the desktop's change signal.
 void SetClipboardTextFromOutside(const std::string& Text);
+// The same with Bytes of the desktop's data type MimeType (for example "application/x-foo") alone.
+void SetClipboardDataFromOutside(const std::string& MimeType, const std::string& Bytes);
+// What another program reads from the desktop's clipboard as MimeType ("" when it is not there).
+std::string ClipboardDataFromOutside(const std::string& MimeType);
 
 // ---- Clock ------------------------------------------------------------------------------------
 // Timers, caret blinks and hint pauses run from the test clock while a fixture is active.

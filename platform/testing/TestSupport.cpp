@@ -108,15 +108,27 @@ bool WithPermissions(const std::function<bool()>& Body)
 int main(int argc, char** argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    // The display's runtime folder is this run's own, and goes with it.
+    std::string runtime;
     if (!std::getenv("XDG_RUNTIME_DIR")) {
-        std::string runtime = (fs::temp_directory_path() / "tw-runtime-XXXXXX").string();
+        runtime = (fs::temp_directory_path() / "tw-runtime-XXXXXX").string();
         if (mkdtemp(runtime.data()))
             setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+        else
+            runtime.clear();
     }
     ::testing::InitGoogleTest(&argc, argv);
     static int qtArgc = 1;
     static char* qtArgv[] = {argv[0], nullptr};
-    QApplication app(qtArgc, qtArgv);
-    ::testing::UnitTest::GetInstance()->listeners().Append(new TempHomeListener);
-    return RUN_ALL_TESTS();
+    int result = 0;
+    {
+        QApplication app(qtArgc, qtArgv);
+        ::testing::UnitTest::GetInstance()->listeners().Append(new TempHomeListener);
+        result = RUN_ALL_TESTS();
+    }
+    if (!runtime.empty()) {
+        std::error_code ec;
+        fs::remove_all(runtime, ec);
+    }
+    return result;
 }

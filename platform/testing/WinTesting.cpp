@@ -141,7 +141,8 @@ bool SimulateWheel(HWND Wnd, int X, int Y, int Delta)
     return true;
 }
 
-bool SimulateKey(UINT Message, int VirtKey, const std::string& Text)
+namespace {
+bool SendKey(UINT Message, int VirtKey, const std::string& Text, bool AutoRepeat, quint64 Time = 0)
 {
     HWND Focus = GetFocus() ? GetFocus() : GetActiveWindow();
     TWindow* W = Find(Focus);
@@ -174,14 +175,30 @@ bool SimulateKey(UINT Message, int VirtKey, const std::string& Text)
     if (IsKeypadVk(VirtKey))
         Mods |= Qt::KeypadModifier;
     QString QText = QString::fromStdString(Text);
-    QKeyEvent E(Down ? QEvent::KeyPress : QEvent::KeyRelease, Key, Mods, Down ? QText : QString());
+    QKeyEvent E(Down ? QEvent::KeyPress : QEvent::KeyRelease, Key, Mods, Down ? QText : QString(),
+                AutoRepeat);
+    E.setTimestamp(Time);
     QCoreApplication::sendEvent(Receiver, &E);
     return true;
+}
+} // namespace
+
+bool SimulateKey(UINT Message, int VirtKey, const std::string& Text)
+{
+    return SendKey(Message, VirtKey, Text, false);
 }
 
 bool SimulateKeyPress(int VirtKey, const std::string& Text)
 {
     return SimulateKey(WM_KEYDOWN, VirtKey, Text) && SimulateKey(WM_KEYUP, VirtKey);
+}
+
+bool SimulateKeyRepeat(int VirtKey, const std::string& Text, bool Marked)
+{
+    static quint64 Time = 1000;
+    Time += 40;
+    return SendKey(WM_KEYUP, VirtKey, std::string(), Marked, Time) &&
+           SendKey(WM_KEYDOWN, VirtKey, Text, Marked, Time);
 }
 
 void SimulateKeyElsewhere(UINT Message, int VirtKey)
@@ -237,6 +254,21 @@ TDibImage CaptureDesktopOverlay()
 bool DesktopOverlayShown()
 {
     return DesktopOverlayVisible();
+}
+
+std::int64_t WindowImageBytes()
+{
+    std::int64_t Bytes = 0;
+    auto Add = [&Bytes](auto& Self, HWND Wnd) -> void {
+        if (TWindow* W = Find(Wnd)) {
+            Bytes += W->Surface.sizeInBytes();
+            for (HWND K : W->Children)
+                Self(Self, K);
+        }
+    };
+    for (HWND T : TopLevels())
+        Add(Add, T);
+    return Bytes;
 }
 
 void ResetWindowModel()

@@ -6,6 +6,7 @@
 #include "platform/graphics/ImageCodecs.h"
 #include "platform/win/WinUser.h"
 
+#include <cstdint>
 #include <string>
 
 // Delivers a Qt mouse event to the host of Wnd's top-level window (or to the attached widget
@@ -29,6 +30,10 @@ bool SimulateWheel(HWND Wnd, int X, int Y, int Delta);
 bool SimulateKey(UINT Message, int VirtKey, const std::string& Text = std::string());
 // Key down and key up.
 bool SimulateKeyPress(int VirtKey, const std::string& Text = std::string());
+// One repeat of a held key as the window system gives it: a release and a press at the same
+// moment, marked as the keyboard's repeat when Marked (the toolkit marks the pair only when it
+// reads both events at once; otherwise only their common time tells).
+bool SimulateKeyRepeat(int VirtKey, const std::string& Text = std::string(), bool Marked = true);
 // A key that goes down or up (WM_KEYDOWN, WM_KEYUP) while a loop of another owner has the
 // keyboard, such as a menu's or a box's: the program's queue never hears it, but the desktop's
 // modifiers follow it (the desktop's keys start as the keys sent here and through SimulateKey).
@@ -40,6 +45,8 @@ int ProcessPendingMessages();
 
 // The window as shown (pending paints run first), top row first, 0xFFRRGGBB pixels.
 TDibImage CaptureWindowImage(HWND Wnd, bool ClientOnly = false);
+// The bytes of the pictures windows keep of themselves now, all windows together.
+std::int64_t WindowImageBytes();
 // The desktop overlay (XOR drag frames); black where nothing is drawn.
 TDibImage CaptureDesktopOverlay();
 // Whether the overlay window is on screen (it is only while something is drawn on it).

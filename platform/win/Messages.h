@@ -335,7 +335,7 @@ constexpr UINT CM_APPACTIVATE = CM_BASE + 56; // wParam: 1 the program became ac
 constexpr UINT CM_LAST = CM_BASE + 60;        // the class library adds nothing above this
 
 // A parent reflects notifications back to the child control that sent them: CN_BASE + the
-// original message number.
+// number of the message reflected.
 constexpr UINT CN_BASE = 0xBC00;
 constexpr UINT CN_CHARTOITEM = CN_BASE + WM_CHARTOITEM;
 constexpr UINT CN_COMMAND = CN_BASE + WM_COMMAND;

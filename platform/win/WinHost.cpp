@@ -181,6 +181,26 @@ UINT MouseMessageOf(QEvent::Type T, Qt::MouseButton B)
     }
 }
 
+// The window system repeats a held key as a release and a press each time, both at the same
+// moment. The platform's model is one press, its repeats and one release: a repeat's release
+// goes nowhere, and its press is a repeat. Qt marks the pair when it sees both at once; a
+// release it did not mark is withdrawn when the press that repeats it comes.
+bool IsRepeatRelease(const QEvent* E)
+{
+    return E->type() == QEvent::KeyRelease && static_cast<const QKeyEvent*>(E)->isAutoRepeat();
+}
+
+struct TKeyRelease {
+    int Vk = 0;
+    quint64 Time = 0;
+};
+TKeyRelease gLastRelease;
+
+bool RepeatsLastRelease(int Vk, const QKeyEvent* K)
+{
+    return K->timestamp() != 0 && gLastRelease.Vk == Vk && gLastRelease.Time == K->timestamp();
+}
+
 // Turns a Qt input event into raw input of the model; Target is set for attached widgets.
 // False when the event is not input.
 bool QueueQtEvent(QEvent* E, HWND Host, HWND Target, QPoint Screen, DWORD NativeId)
@@ -223,9 +243,13 @@ bool QueueQtEvent(QEvent* E, HWND Host, HWND Target, QPoint Screen, DWORD Native
         auto* K = static_cast<QKeyEvent*>(E);
         bool Ext = false;
         int Vk = QtKeyToVk(K->key(), K->modifiers(), &Ext);
-        if (!Vk)
+        if (!Vk || IsRepeatRelease(E))
             return false;
         bool Down = E->type() == QEvent::KeyPress;
+        R.Repeat = Down && (K->isAutoRepeat() || RepeatsLastRelease(Vk, K));
+        if (R.Repeat && !K->isAutoRepeat())
+            WithdrawKeyRelease(Vk);
+        gLastRelease = Down ? TKeyRelease{} : TKeyRelease{Vk, K->timestamp()};
         NoteAsyncKey(Vk, Down);
         R.Kind = TRawInput::Key;
         R.Message = Down ? WM_KEYDOWN : WM_KEYUP;
@@ -365,7 +389,7 @@ public:
         case QEvent::Wheel:
         case QEvent::KeyPress:
         case QEvent::KeyRelease: {
-            if (ReplayingNative())
+            if (ReplayingNative() || IsRepeatRelease(E))
                 return false;
             HWND Wnd = AttachedOwner(O);
             TWindow* W = Find(Wnd);

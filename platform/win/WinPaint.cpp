@@ -65,14 +65,15 @@ void CopyToHrgn(HRGN Dest, const QRegion& R)
 HDC OpenWindowDC(TWindow* W, bool WholeWindow, const QRegion& ExtraClip, bool HasExtra, bool Exclude)
 {
     EnsureSurface(W);
-    QPoint Origin = WholeWindow ? QPoint(0, 0) : QPoint(W->Client.left, W->Client.top);
+    const QPoint DeviceAt = WholeWindow ? QPoint(0, 0) : QPoint(W->Client.left, W->Client.top);
+    QPoint Origin = DeviceAt - W->SurfaceAt;
     QRegion Clip = WholeWindow ? QRegion(0, 0, W->Width(), W->Height()) : ClientArea(W);
     if (HasExtra)
         Clip = Exclude ? Clip - ExtraClip : Clip & ExtraClip;
     if (Clip.isEmpty())
         Clip = QRegion(-2, -2, 1, 1); // nothing visible, yet not "no clip"
     HDC DC = gdi::CreateImageDC(&W->Surface, Origin, Clip);
-    gOpenDCs.push_back(TOpenDC{DC, W->Handle, false, Clip.translated(Origin), W->Surface.cacheKey()});
+    gOpenDCs.push_back(TOpenDC{DC, W->Handle, false, Clip.translated(DeviceAt), W->Surface.cacheKey()});
     return DC;
 }
 
@@ -288,7 +289,7 @@ void Compose(TWindow* W, QPainter& P, QPoint Offset, const QRegion& Clip, bool F
     EnsureSurface(W);
     QPoint ClientAt = Offset + QPoint(W->Client.left, W->Client.top);
     QRegion ClientClip = Clip & QRegion(QRect(ClientAt, QSize(W->ClientWidth(), W->ClientHeight())));
-    // Every pixel is copied once: a child's surface covers all of its window, so the parent's
+    // Every pixel is copied once: a child's surface holds all of it that can show, so the parent's
     // shows only where no child is, and a child only where no sibling above it is.
     struct TKid {
         TWindow* W;
@@ -307,11 +308,12 @@ void Compose(TWindow* W, QPainter& P, QPoint Offset, const QRegion& Clip, bool F
         if (!KClip.isEmpty())
             Kids.push_back(TKid{K, KRect.topLeft(), std::move(KClip)});
     }
-    const QRegion Own = Clip - (Covered & ClientClip);
+    const QPoint SurfaceAt = Offset + W->SurfaceAt;
+    const QRegion Own = (Clip - (Covered & ClientClip)) & QRect(SurfaceAt, W->Surface.size());
     P.save();
     P.setCompositionMode(QPainter::CompositionMode_Source);
     for (const QRect& R : Own)
-        P.drawImage(R, W->Surface, R.translated(-Offset));
+        P.drawImage(R, W->Surface, R.translated(-SurfaceAt));
     P.restore();
     if (ForCapture && W->Attached) {
         QWidget* A = W->Attached;
@@ -358,11 +360,13 @@ void ForgetWindowDCs(HWND Wnd)
             gdi::SetDCImage(D.DC, &gDeadImage);
 }
 
-void SurfaceReallocated(TWindow* W)
+void SurfaceReallocated(TWindow* W, QPoint Shift)
 {
     for (TOpenDC& D : gOpenDCs)
-        if (D.Wnd == W->Handle && !D.Desktop)
+        if (D.Wnd == W->Handle && !D.Desktop) {
             gdi::SetDCImage(D.DC, &W->Surface);
+            gdi::SetDCOrigin(D.DC, gdi::OriginOf(D.DC) - Shift);
+        }
 }
 
 void CaretWindowGone(HWND Wnd)
@@ -788,7 +792,7 @@ int ScrollWindowEx(HWND Wnd, int Dx, int Dy, const RECT* Scroll, const RECT* Cli
     QRect K = Clip ? ToQRect(*Clip) & C : C;
     QRect Src = S & K;
     QRect Dst = Src.translated(Dx, Dy) & K;
-    QPoint CO(W->Client.left, W->Client.top);
+    QPoint CO = QPoint(W->Client.left, W->Client.top) - W->SurfaceAt;
     if (!Dst.isEmpty()) {
         QImage Part = W->Surface.copy(QRect(Dst.topLeft() - QPoint(Dx, Dy) + CO, Dst.size()));
         QPainter P(&W->Surface);
@@ -796,6 +800,10 @@ int ScrollWindowEx(HWND Wnd, int Dx, int Dy, const RECT* Scroll, const RECT* Cli
         P.drawImage(Dst.topLeft() + CO, Part);
     }
     QRegion Uncovered = QRegion(Src) - QRegion(Dst);
+    // What scrolls into the image from a part it does not hold (a large window keeps only what
+    // can be seen) is painted anew.
+    const QRect Held(-CO, W->Surface.size());
+    Uncovered += (QRegion(Dst) & QRegion(Held)) - QRegion(Held.translated(Dx, Dy));
     // The pending update region moves with the pixels.
     QRegion Inside = W->Update & QRegion(S);
     W->Update = (W->Update - QRegion(S)) + ((Inside.translated(Dx, Dy)) & QRegion(K));
@@ -816,7 +824,7 @@ int ScrollWindowEx(HWND Wnd, int Dx, int Dy, const RECT* Scroll, const RECT* Cli
             }
     }
     if ((W = Find(Wnd))) {
-        QRegion Changed(S.translated(CO));
+        QRegion Changed(S.translated(W->Client.left, W->Client.top));
         if (gCaret.Wnd == Wnd) {
             Changed += CaretRect(W);
             gCaret.Pos.x += Dx;

@@ -391,7 +391,9 @@ void ConvertKey(TRawInput& R)
     }
     int Vk = static_cast<int>(R.Keys);
     bool Down = R.Message == WM_KEYDOWN;
-    bool WasDown = (gKeys[Vk & 0xFF] & 0x80) != 0;
+    // A press was down before only when the window system repeats it: the key table may have
+    // missed the release of a key that another loop (a menu, a desktop dialog) took.
+    bool WasDown = Down ? R.Repeat : (gKeys[Vk & 0xFF] & 0x80) != 0;
     UpdateSyncKey(Vk, Down);
     bool Alt = (gKeys[VK_MENU] & 0x80) != 0;
     bool Ctrl = (gKeys[VK_CONTROL] & 0x80) != 0;
@@ -664,6 +666,19 @@ void QueueInput(TRawInput Input)
     if (Input.Kind == TRawInput::Mouse || Input.Kind == TRawInput::Wheel)
         gCursor = Input.Screen;
     gInput.push_back(std::move(Input));
+}
+
+void WithdrawKeyRelease(int Vk)
+{
+    for (auto It = gInput.rbegin(); It != gInput.rend(); ++It) {
+        if (It->Kind != TRawInput::Key)
+            continue;
+        if (It->Message == WM_KEYUP && static_cast<int>(It->Keys) == Vk && !It->Converted) {
+            gNative.erase(It->NativeId);
+            gInput.erase(std::next(It).base());
+        }
+        return;
+    }
 }
 
 void NoteAsyncKey(int VirtKey, bool Down)

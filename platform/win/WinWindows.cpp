@@ -192,21 +192,78 @@ QImage NewSurfaceImage(int Width, int Height)
         [](void* P) { std::free(P); }, Pixels);
 }
 
+// A child window whose whole image would hold more pixels than this keeps only the part of it
+// its parents let show: a control many times the size of the view costs what it shows. Smaller
+// windows keep their whole image, so moving them never calls for a repaint.
+constexpr qint64 LargeSurfacePixels = qint64(1) << 20;
+
+// The part of the window (window coordinates) its image holds.
+QRect SurfaceRect(const TWindow* W)
+{
+    const QRect Whole(0, 0, std::max(1, W->Width()), std::max(1, W->Height()));
+    if (!W->Parent || qint64(Whole.width()) * Whole.height() <= LargeSurfacePixels)
+        return Whole;
+    const QRect Seen = VisibleWindowRegion(W).boundingRect() & Whole;
+    return Seen.isEmpty() ? QRect(0, 0, 1, 1) : Seen;
+}
+
 } // namespace
 
 void EnsureSurface(TWindow* W)
 {
-    int Wd = std::max(1, W->Width()), Ht = std::max(1, W->Height());
-    if (W->Surface.width() == Wd && W->Surface.height() == Ht)
+    const QRect Want = SurfaceRect(W);
+    const QRect Had(W->SurfaceAt, W->Surface.size());
+    if (!W->Surface.isNull() && Had == Want)
         return;
-    QImage New = NewSurfaceImage(Wd, Ht);
+    QImage New = NewSurfaceImage(Want.width(), Want.height());
     New.fill(gdi::ToQRgb(GetSysColor(COLOR_BTNFACE)));
     if (!W->Surface.isNull()) {
         QPainter P(&New);
-        P.drawImage(0, 0, W->Surface);
+        P.drawImage(Had.topLeft() - Want.topLeft(), W->Surface);
     }
+    const bool Painted = !W->Surface.isNull(), WasPart = W->SurfacePart;
+    const QPoint Shift = Want.topLeft() - W->SurfaceAt;
     W->Surface = std::move(New);
-    SurfaceReallocated(W);
+    W->SurfaceAt = Want.topLeft();
+    W->SurfacePart = Want != QRect(0, 0, W->Width(), W->Height());
+    SurfaceReallocated(W, Shift);
+    if (!Painted || (!WasPart && !W->SurfacePart))
+        return;
+    // A window that keeps part of itself paints what comes into its image.
+    const QRegion Exposed = QRegion(Want) - QRegion(Had);
+    const QRect Client(W->Client.left, W->Client.top, W->ClientWidth(), W->ClientHeight());
+    const QRegion InClient = (Exposed & QRegion(Client)).translated(-Client.topLeft());
+    if (!InClient.isEmpty()) {
+        W->Update += InClient;
+        W->Erase = true;
+    }
+    if (!(Exposed - QRegion(Client)).isEmpty())
+        W->NcPaint = true;
+}
+
+void FitSurfaces(TWindow* W)
+{
+    if (!W)
+        return;
+    if (!W->Surface.isNull())
+        EnsureSurface(W);
+    for (HWND K : W->Children)
+        FitSurfaces(Find(K));
+}
+
+void DropSurfaces(TWindow* W)
+{
+    if (!W)
+        return;
+    if (!W->Surface.isNull()) {
+        W->Surface = QImage();
+        W->SurfaceAt = QPoint();
+        W->SurfacePart = false;
+        SurfaceReallocated(W, QPoint());
+        InvalidateWhole(W, true, true);
+    }
+    for (HWND K : W->Children)
+        DropSurfaces(Find(K));
 }
 
 void RaiseInSiblings(TWindow* W, HWND InsertAfter, bool MoveOwned)
@@ -1213,8 +1270,14 @@ BOOL SetWindowPos(HWND Wnd, HWND InsertAfter, int X, int Y, int Cx, int Cy, UINT
     if (!ClientMoved)
         WP.flags |= kNoClientMove;
 
-    if (Sized)
-        EnsureSurface(W);
+    if ((Flags & SWP_HIDEWINDOW) && W->Parent) {
+        DropSurfaces(W);
+    } else {
+        if (Sized)
+            EnsureSurface(W);
+        if (Moved || Sized)
+            FitSurfaces(W);
+    }
     if (!(Flags & SWP_NOREDRAW)) {
         if (Shown && !WasShown) {
             InvalidateTree(W);

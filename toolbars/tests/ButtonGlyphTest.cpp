@@ -339,8 +339,9 @@ TEST(ButtonGlyph, LayoutPlacesGlyphCaptionAndArrow)
         }
         if (K.ArrowPos)
             Expect(L.ArrowPos, K.ArrowPos);
-        if (!K.Glyph)
+        if (!K.Glyph) {
             EXPECT_EQ(L.GlyphSize.cx, 0);
+        }
     }
 }
 

@@ -208,6 +208,43 @@ TEST_F(InfoWindows, AboutOpensFromTheHelpMenuAndTheTrayAndItsCreditsButtonShowsT
 
 // ---- Credits and the viewer's about box ------------------------------------------------------
 
+// Return presses the credits box's OK however the box was opened: by a click on "Credits...",
+// or by Return on that button, held down so that the keyboard repeats it: the repeats neither
+// close the box at once nor, once a new press has closed it, open it again.
+TEST_F(InfoWindows, ReturnClosesTheCreditsHoweverTheyWereOpened)
+{
+    int CreditsShown = 0;
+    Form13->OnShow = [&](TObject*) { ++CreditsShown; };
+    bool UpAfterRepeats = false, GoneAfterReturn = false, StillGone = false;
+    RunModalSteps([] { about->ShowModal(); },
+                  {[] { ClickControl(about->Button1, 5, 5); }, [] { PressKey(VK_RETURN); },
+                   [&] {
+                       GoneAfterReturn = !Form13->Visible();
+                       about->Button1->SetFocus();
+                       SimulateKey(WM_KEYDOWN, VK_RETURN);
+                   },
+                   [&] {
+                       SimulateKeyRepeat(VK_RETURN);
+                       SimulateKeyRepeat(VK_RETURN);
+                       ProcessMessages();
+                       UpAfterRepeats = Form13->Visible();
+                       SimulateKey(WM_KEYUP, VK_RETURN);
+                       SimulateKey(WM_KEYDOWN, VK_RETURN);
+                   },
+                   [&] {
+                       SimulateKeyRepeat(VK_RETURN);
+                       SimulateKey(WM_KEYUP, VK_RETURN);
+                       ProcessMessages();
+                       StillGone = !Form13->Visible();
+                       about->Button2->Click();
+                   }});
+    EXPECT_TRUE(GoneAfterReturn);
+    EXPECT_TRUE(UpAfterRepeats);
+    EXPECT_TRUE(StillGone);
+    EXPECT_EQ(CreditsShown, 2);
+    EXPECT_FALSE(about->Visible());
+}
+
 TEST_F(InfoWindows, CreditsAndViewerAboutTexts)
 {
     EXPECT_EQ(Form13->Caption(), "Tamsel Pro Credits.");

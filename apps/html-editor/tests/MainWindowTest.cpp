@@ -8,16 +8,20 @@
 #include "apps/html-editor/Unit17.h"
 #include "apps/html-editor/Unit29.h"
 #include "apps/html-editor/Unit7.h"
+#include "apps/html-editor/Unit8.h"
 #include "platform/app/Clipbrd.h"
 #include "platform/app/Printers.h"
+#include "platform/app/ShellApi.h"
 #include "platform/rtl/IniFiles.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/testing/AppTesting.h"
+#include "platform/testing/CurrentDir.h"
 #include "platform/testing/TestSupport.h"
 #include "platform/testing/WinTesting.h"
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -129,7 +133,7 @@ TEST_F(MainWindow, MainWindowHoldsItsPanesGalleryAndStatus)
     }
 }
 
-TEST_F(MainWindow, EveryMenuCommandIsBoundExceptOpenAndExit)
+TEST_F(MainWindow, EveryMenuCommandIsBound)
 {
     std::vector<TMenuItem*> Items;
     for (TMenu* Menu :
@@ -140,12 +144,8 @@ TEST_F(MainWindow, EveryMenuCommandIsBoundExceptOpenAndExit)
     for (TMenuItem* Item : Items) {
         if (Item->Caption() == "-")
             continue;
-        if (Item == FindItem(Form1, "Open1") || Item == FindItem(Form1, "Exit1"))
-            EXPECT_FALSE(Item->OnClick) << Item->Name();
-        else {
-            EXPECT_TRUE(Item->OnClick) << Item->Name();
-            ++Bound;
-        }
+        EXPECT_TRUE(Item->OnClick) << Item->Name();
+        ++Bound;
     }
     EXPECT_GT(Bound, 80);
     EXPECT_FALSE(FindItem(Form1, "ClockandDate1")->Enabled());
@@ -243,6 +243,32 @@ TEST_F(MainWindow, OpenShowsTheNameAndSaveAfterOpenAsksForAName)
     EXPECT_EQ(Form1->StatusBar1->SimpleText(), "File copy.html open.");
 }
 
+// File > Open is the toolbar's Open; File > Exit is closing the window, splash and all.
+TEST_F(MainWindow, FileMenuOpensAsTheToolbarDoesAndExitsAsClosingTheWindowDoes)
+{
+    ShowMain();
+    WriteFileBytes(Path("page.html"), "<HTML>\r\n<BODY>from the menu</BODY>\r\n");
+    Fixture.MenuChoices.ExpectChoice({"Open..."});
+    Fixture.Dialogs.ExpectOpenFile(Path("page.html"));
+    PressShortCut('F', TShiftState{ssAlt});
+    ASSERT_EQ(Fixture.Dialogs.Pending(), 0u);
+    EXPECT_EQ(Fixture.Dialogs.Records().back().Kind, TDialogKind::OpenFile);
+    EXPECT_EQ(Form1->main->Lines()->Strings(1), "<BODY>from the menu</BODY>");
+    EXPECT_EQ(Form1->StatusBar1->SimpleText(), "page.html");
+
+    SetWaitHandler([] {
+        AdvanceClock(1000); // the splash's timer closes it
+        return true;
+    });
+    Fixture.MenuChoices.ExpectChoice({"Exit"});
+    PressShortCut('F', TShiftState{ssAlt});
+    SetWaitHandler(nullptr);
+    EXPECT_EQ(Fixture.MenuChoices.Pending(), 0u);
+    EXPECT_EQ(SplashShows, 1);
+    EXPECT_TRUE(Application->Terminated());
+    EXPECT_EQ(Fixture.Dialogs.Records().size(), 1u); // the loaded document was not asked about
+}
+
 TEST_F(MainWindow, UnwritableFileIsReportedAndThePaneKeepsItsText)
 {
     ShowMain();
@@ -329,19 +355,20 @@ TEST_F(MainWindow, SaveAsAlwaysAsksAndPrintSetupShowsTheSetupDialog)
     Form1->SaveDialog1->FileName = Path("first.html");
     Form1->Save1Click(nullptr);
     EXPECT_TRUE(Fixture.Dialogs.Records().empty());
-    EXPECT_EQ(ReadFileBytes(Path("first.html")), "<HR>");
+    // A new document: its last line ends in CR LF as every line does.
+    EXPECT_EQ(ReadFileBytes(Path("first.html")), "<HR>\r\n");
     Form1->SaveDialog1->FileName = Path("first.html");
     Fixture.Dialogs.ExpectSaveFile(Path("second.html"));
     Form1->SaveAs1Click(nullptr);
     ASSERT_EQ(Fixture.Dialogs.Records().size(), 1u);
-    EXPECT_EQ(ReadFileBytes(Path("second.html")), "<HR>");
+    EXPECT_EQ(ReadFileBytes(Path("second.html")), "<HR>\r\n");
     EXPECT_EQ(Form1->StatusBar1->SimpleText(), "File second.html open.");
     EXPECT_TRUE(Form1->SaveDialog1->FileName.empty());
     // Cancelled, Save As writes nothing.
     Fixture.Dialogs.ExpectSaveFile("");
     Form1->main->SetText("<BR>");
     Form1->SaveAs1Click(nullptr);
-    EXPECT_EQ(ReadFileBytes(Path("second.html")), "<HR>");
+    EXPECT_EQ(ReadFileBytes(Path("second.html")), "<HR>\r\n");
 
     Fixture.Dialogs.ExpectPrinterSetup(false);
     FindItem(Form1, "PrintSetup1")->Click();
@@ -358,12 +385,26 @@ TEST_F(MainWindow, TestWritesTestHtmlAndOpensItWithTheShell)
     Form1->Test1Click(nullptr);
     const std::string Written = ReadFileBytes(Path("test.html"));
     ASSERT_EQ(chdir(Old.c_str()), 0);
-    EXPECT_EQ(Written, "<HTML><BODY>preview</BODY></HTML>");
+    EXPECT_EQ(Written, "<HTML><BODY>preview</BODY></HTML>\r\n");
     ASSERT_EQ(Fixture.Recorder.Calls().size(), 1u);
     const TSystemCall& Call = Fixture.Recorder.Calls()[0];
     EXPECT_EQ(Call.Kind, TSystemCall::ShellExecute);
     EXPECT_EQ(Call.Operation, "open");
     EXPECT_EQ(ExtractFileName(Call.File), "test.html");
+}
+
+// A test.html that is a link to another file is replaced, never written through.
+TEST_F(MainWindow, TestReplacesALinkAtTestHtml)
+{
+    ShowMain();
+    WriteFileBytes(Path("precious.html"), "precious");
+    ASSERT_EQ(symlink(Path("precious.html").c_str(), Path("test.html").c_str()), 0);
+    TCurrentDirScope InDir(Dir);
+    Form1->main->SetText("<P>preview</P>");
+    Form1->Test1Click(nullptr);
+    EXPECT_EQ(ReadFileBytes(Path("precious.html")), "precious");
+    EXPECT_FALSE(std::filesystem::is_symlink(Path("test.html")));
+    EXPECT_EQ(ReadFileBytes(Path("test.html")), "<P>preview</P>\r\n");
 }
 
 TEST_F(MainWindow, ToDoListSavesAndOpensAgain)
@@ -855,5 +896,193 @@ TEST_F(MainWindow, ClosingTheWindowShowsTheSplashUntilItsTimerTicks)
     EXPECT_LE(Waited, 2250u);
     EXPECT_TRUE(Application->Terminated());
 }
+
+// ---- A changed document is asked about before it goes ----------------------------------------
+
+// Every way the document pane's text can be dropped: closing the program (four ways) and
+// putting another document in its place (three).
+enum class TDrop { AltF4, FileExit, TrayClose, Logout, ToolbarOpen, FileOpen, NewFile };
+
+class DocumentQuestion : public MainWindow, public testing::WithParamInterface<TDrop> {
+protected:
+    std::string Page;
+    bool TemplateToChoose = false;
+
+    void SetUp() override
+    {
+        SetTrayAvailableOverride(true, true);
+        MainWindow::SetUp();
+        Page = Path("page.html");
+        WriteFileBytes(Page, "<P>from the file</P>\r\n");
+        ShowMain();
+        // A modal loop waiting: the splash goes at its timer's tick; the new-file window gets its
+        // HTML template chosen once and is closed when it is still up after that.
+        SetWaitHandler([this] {
+            if (Form14->Visible())
+                AdvanceClock(1000);
+            else if (Form8->Visible() && TemplateToChoose) {
+                TemplateToChoose = false;
+                ClickControl(Form8->AdSpeedButton3, 20, 20);
+            } else if (Form8->Visible())
+                PostMessage(Form8->Handle(), WM_CLOSE, 0, 0);
+            return true;
+        });
+    }
+    void TearDown() override
+    {
+        MainWindow::TearDown();
+        SetTrayAvailableOverride(false);
+    }
+    bool Ends() const { return GetParam() <= TDrop::Logout; }
+    void Type(const std::string& Text)
+    {
+        Form1->main->SetFocus();
+        for (char C : Text)
+            PressKey(std::toupper(static_cast<unsigned char>(C)), std::string(1, C));
+    }
+    // The dialogs the command shows of its own once it goes on.
+    void ExpectCommandDialogs()
+    {
+        if (GetParam() == TDrop::ToolbarOpen || GetParam() == TDrop::FileOpen)
+            Fixture.Dialogs.ExpectOpenFile(Page);
+    }
+    // Gives the command as the user does; true when it went on: the program ended, or the pane
+    // holds the other document.
+    bool Drop()
+    {
+        switch (GetParam()) {
+        case TDrop::AltF4:
+            Form1->main->SetFocus();
+            PressShortCut(VK_F4, TShiftState{ssAlt});
+            break;
+        case TDrop::FileExit:
+        case TDrop::FileOpen:
+            Fixture.MenuChoices.ExpectChoice({GetParam() == TDrop::FileExit ? "Exit" : "Open..."});
+            PressShortCut('F', TShiftState{ssAlt});
+            break;
+        case TDrop::TrayClose:
+            Fixture.MenuChoices.ExpectChoice({"Close"});
+            SimulateTrayClick(Form1->AdTrayIcon1->WindowHandle(), 0, WM_RBUTTONUP);
+            break;
+        case TDrop::Logout:
+            return Application->EndSession(true) && Application->Terminated();
+        case TDrop::ToolbarOpen:
+            ClickControl(Form1->SpeedButton2, 5, 5);
+            break;
+        case TDrop::NewFile:
+            TemplateToChoose = true;
+            ClickControl(Form1->SpeedButton1, 5, 5);
+            break;
+        }
+        ProcessMessages();
+        EXPECT_EQ(Fixture.MenuChoices.Pending(), 0u);
+        if (Ends())
+            return Application->Terminated();
+        if (GetParam() == TDrop::NewFile)
+            return Form1->main->Lines()->Strings(0) == "<HTML>";
+        return Form1->main->Text() == ReadFileBytes(Page);
+    }
+    std::size_t Questions() const
+    {
+        std::size_t N = 0;
+        for (const TDialogRecord& R : Fixture.Dialogs.Records())
+            N += R.Caption == "Save Changes to File?";
+        return N;
+    }
+};
+
+// Cancel, and a Yes whose save does not happen (dialog cancelled, file not writable), leave the
+// document and the program as they were; a Yes that saves writes the text and goes on.
+TEST_P(DocumentQuestion, ChangedDocumentGoesOnlyOnceSavedOrGivenUp)
+{
+    Type("edit");
+    const std::string Typed = Form1->main->Text();
+    ASSERT_NE(Typed.find("edit"), std::string::npos);
+    struct TAnswer {
+        const char* What;
+        int Answer;
+        std::function<void()> Then; // the dialogs that follow the answer
+    };
+    const std::vector<TAnswer> Kept = {
+        {"cancel", IDCANCEL, [] {}},
+        {"yes, save dialog cancelled", IDYES, [&] { Fixture.Dialogs.ExpectSaveFile(""); }},
+        {"yes, file not writable", IDYES,
+         [&] {
+             Fixture.Dialogs.ExpectSaveFile(Path("no-such-dir/page.html"));
+             Fixture.Dialogs.ExpectMessageBox(IDOK); // the write error
+         }},
+    };
+    for (const TAnswer& A : Kept) {
+        SCOPED_TRACE(A.What);
+        const std::size_t Before = Fixture.Dialogs.Records().size();
+        Fixture.Dialogs.ExpectMessageBox(A.Answer, "Do you wish to save the changes made?");
+        A.Then();
+        EXPECT_FALSE(Drop());
+        EXPECT_EQ(Fixture.Dialogs.Pending(), 0u);
+        ASSERT_GT(Fixture.Dialogs.Records().size(), Before);
+        const TDialogRecord& Question = Fixture.Dialogs.Records()[Before];
+        EXPECT_EQ(Question.Caption, "Save Changes to File?");
+        EXPECT_EQ(Question.Flags & (MB_TYPEMASK | MB_ICONMASK),
+                  static_cast<UINT>(MB_YESNOCANCEL | MB_ICONQUESTION));
+        EXPECT_FALSE(Application->Terminated());
+        EXPECT_EQ(Form1->main->Text(), Typed);
+        EXPECT_TRUE(Form1->main->Modified());
+        EXPECT_EQ(SplashShows, 0);
+    }
+
+    Fixture.Dialogs.ExpectMessageBox(IDYES);
+    Fixture.Dialogs.ExpectSaveFile(Path("saved.html"));
+    ExpectCommandDialogs();
+    EXPECT_TRUE(Drop());
+    EXPECT_EQ(Fixture.Dialogs.Pending(), 0u);
+    EXPECT_EQ(ReadFileBytes(Path("saved.html")), Typed);
+    EXPECT_EQ(Questions(), 4u);
+    EXPECT_EQ(SplashShows, GetParam() == TDrop::AltF4 || GetParam() == TDrop::FileExit ? 1 : 0);
+}
+
+TEST_P(DocumentQuestion, NoDropsTheChangedDocumentUnsaved)
+{
+    Type("edit");
+    Fixture.Dialogs.ExpectMessageBox(IDNO, "Do you wish to save the changes made?");
+    ExpectCommandDialogs();
+    EXPECT_TRUE(Drop());
+    EXPECT_EQ(Fixture.Dialogs.Pending(), 0u);
+    EXPECT_EQ(Questions(), 1u);
+    for (const TDialogRecord& R : Fixture.Dialogs.Records())
+        EXPECT_NE(R.Kind, TDialogKind::SaveFile);
+}
+
+// A document just loaded, saved or made from a template is not asked about.
+TEST_P(DocumentQuestion, UnchangedDocumentGoesWithoutAQuestion)
+{
+    Fixture.Dialogs.ExpectOpenFile(Page);
+    ClickControl(Form1->SpeedButton2, 5, 5);
+    EXPECT_FALSE(Form1->main->Modified());
+    Type("x");
+    Fixture.Dialogs.ExpectSaveFile(Path("saved.html"));
+    ClickControl(Form1->SpeedButton3, 5, 5);
+    EXPECT_FALSE(Form1->main->Modified());
+    TemplateToChoose = true;
+    ClickControl(Form1->SpeedButton1, 5, 5);
+    EXPECT_EQ(Form1->main->Lines()->Strings(0), "<HTML>");
+    EXPECT_FALSE(Form1->main->Modified());
+
+    ExpectCommandDialogs();
+    EXPECT_TRUE(Drop());
+    EXPECT_EQ(Fixture.Dialogs.Pending(), 0u);
+    EXPECT_EQ(Questions(), 0u);
+}
+
+std::string DropName(const testing::TestParamInfo<TDrop>& Info)
+{
+    static const char* const Names[] = {"AltF4",       "FileExit", "TrayClose", "Logout",
+                                        "ToolbarOpen", "FileOpen", "NewFile"};
+    return Names[static_cast<int>(Info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryWay, DocumentQuestion,
+                         testing::Values(TDrop::AltF4, TDrop::FileExit, TDrop::TrayClose, TDrop::Logout,
+                                         TDrop::ToolbarOpen, TDrop::FileOpen, TDrop::NewFile),
+                         DropName);
 
 } // namespace

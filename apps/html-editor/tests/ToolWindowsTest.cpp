@@ -90,7 +90,8 @@ std::string Joined(const std::vector<std::string>& Lines)
     return S;
 }
 
-// Each template replaces unsaved text without asking; saved, the pane gives exactly these bytes.
+// Each template replaces an unchanged document without asking; saved, the pane gives exactly
+// these bytes.
 TEST_F(ToolWindows, TemplatesReplaceTheDocumentByteForByte)
 {
     struct TCase {
@@ -209,6 +210,36 @@ TEST_F(ToolWindows, OptionsSaveWritesBothFontsAndTheMainWindowAppliesThemNext)
     EXPECT_FALSE(Form11->Visible());
     EXPECT_EQ(TIniFile(SettingsFileName).ReadString("Editor", "MainFont", ""), "Courier New");
     EXPECT_EQ(Form1->main->Font()->Name(), "Courier New");
+}
+
+// The boxes open on the fonts the panes show, so Save changes only what the user chose: a to-do
+// font left alone keeps its setting, also one the box cannot show (not installed here), which
+// is never overwritten with an empty name.
+TEST_F(ToolWindows, OptionsOpenOnTheFontsInUseAndSaveKeepsTheOneLeftAlone)
+{
+    for (const std::string ToDoFont : {"Times New Roman", "No Such Font Family"}) {
+        SCOPED_TRACE(ToDoFont);
+        WriteFileBytes(MapPath(SettingsFileName),
+                       "[Editor]\r\nMainFont=Courier New\r\nToDoFont=" + ToDoFont + "\r\n");
+        Form1->Deactivate();
+        Form1->Activate();
+        ASSERT_EQ(Form1->todo->Font()->Name(), ToDoFont);
+        std::string Opened1, Opened2;
+        WhileModal([] { Item(Form1, "Editor1")->Click(); },
+                   [&] {
+                       Opened1 = Form11->FontComboBox1->FontName();
+                       Opened2 = Form11->FontComboBox2->FontName();
+                       Form11->FontComboBox1->SetFontName("Arial");
+                       ClickControl(Form11->Button2, 10, 10);
+                       ClickControl(Form11->Button3, 10, 10);
+                       return true;
+                   });
+        EXPECT_EQ(Opened1, "Courier New");
+        EXPECT_EQ(Opened2, ToDoFont == "Times New Roman" ? ToDoFont : "");
+        TIniFile Ini(SettingsFileName);
+        EXPECT_EQ(Ini.ReadString("Editor", "MainFont", ""), "Arial");
+        EXPECT_EQ(Ini.ReadString("Editor", "ToDoFont", ""), ToDoFont);
+    }
 }
 
 // ---- Find window and viewer -------------------------------------------------------------------------
@@ -391,6 +422,34 @@ TEST_F(FindAndView, OpenFileWithTamselPutsThePageIntoTheEditor)
     EXPECT_FALSE(Form3->Visible());
     EXPECT_EQ(Form1->main->Text(), ReadFileBytes(Site + "/left.htm"));
     EXPECT_EQ(Form1->StatusBar1->SimpleText(), Status);
+}
+
+// A changed document is asked about before the page replaces it: Cancel keeps the document and
+// both windows up, No lets the page in.
+TEST_F(FindAndView, OpenFileWithTamselAsksAboutAChangedDocument)
+{
+    Form1->main->SetFocus();
+    PressKey('X', "x");
+    const std::string Typed = Form1->main->Text();
+    bool BothUp = false;
+    InFindWindow([&] {
+        Form3->FileListBox1->SetFileName(Site + "/left.htm");
+        InViewer([&] {
+            Fixture.Dialogs.ExpectMessageBox(IDCANCEL, "Do you wish to save the changes made?");
+            Item(Form4, "OpenFileWithTamselPro1")->Click();
+            BothUp = Form4->Visible() && Form3->Visible();
+            Fixture.Dialogs.ExpectMessageBox(IDNO, "Do you wish to save the changes made?");
+            Item(Form4, "OpenFileWithTamselPro1")->Click();
+        });
+    });
+    EXPECT_TRUE(BothUp);
+    EXPECT_EQ(Fixture.Dialogs.Pending(), 0u);
+    ASSERT_EQ(Fixture.Dialogs.Records().size(), 2u);
+    EXPECT_EQ(Fixture.Dialogs.Records()[0].Caption, "Save Changes to File?");
+    EXPECT_NE(Typed, ReadFileBytes(Site + "/left.htm"));
+    EXPECT_EQ(Form1->main->Text(), ReadFileBytes(Site + "/left.htm"));
+    EXPECT_FALSE(Form1->main->Modified());
+    EXPECT_FALSE(Form3->Visible());
 }
 
 // With no file chosen the viewer shows nothing new, says nothing, and Open keeps the document.

@@ -322,30 +322,42 @@ TEST_F(Wizards, EachWizardAddsItsExactEntryToTheToDoPane)
     };
     ASSERT_EQ(Cases.size(), 17u);
     const std::string When = " at ";
-    for (const TCase& C : Cases) {
-        SCOPED_TRACE(C.Caption);
-        TStrings* ToDo = Form1->todo->Lines();
-        ToDo->Clear();
-        ToDo->Add("earlier entry");
-        TMenuItem* Entry = C.Item ? Item(C.Item) : nullptr;
-        if (C.Item)
-            ASSERT_NE(Entry, nullptr) << C.Item;
-        ASSERT_TRUE(C.Wizard->CheckBox1->Checked());
-        const bool Modal = RunModal(Entry, C.Wizard, [&] {
-            for (const auto& [Edit, Text] : C.Fields)
-                Edit->SetText(Text);
-            EXPECT_TRUE(ClickControl(C.Wizard->Button1, 5, 5));
-            EXPECT_TRUE(ClickControl(C.Wizard->AdSpeedButton1, 5, 5));
-        });
-        EXPECT_TRUE(Modal);
-        std::vector<std::string> Expected(static_cast<std::size_t>(C.Lead), "");
-        Expected.push_back("On " + DateToStr(FixedMoment()) + When + TimeToStr(FixedMoment()) + " - " +
-                           C.Caption);
-        Expected.push_back(std::string(static_cast<std::size_t>(C.Rule), '='));
-        Expected.insert(Expected.end(), C.After.begin(), C.After.end());
-        EXPECT_EQ(PaneLines(ToDo, 1), Expected);
-        EXPECT_EQ(ToDo->Strings(0), "earlier entry"); // the pane only grows
-    }
+    // The pane's last line ended, or typed without Return: either way each line of the entry is
+    // one line of the pane. The wizard keeps its fragment, so the second entry is generated once.
+    const std::vector<std::string> Starts = {"earlier entry\r\n", "MARK"};
+    for (const TCase& C : Cases)
+        for (const std::string& Start : Starts) {
+            SCOPED_TRACE(C.Caption + " after " + Start);
+            const bool Generate = &Start == &Starts.front();
+            TStrings* ToDo = Form1->todo->Lines();
+            Form1->todo->SetText(Start);
+            TMenuItem* Entry = C.Item ? Item(C.Item) : nullptr;
+            if (C.Item) {
+                ASSERT_NE(Entry, nullptr) << C.Item;
+            }
+            ASSERT_TRUE(C.Wizard->CheckBox1->Checked());
+            const bool Modal = RunModal(Entry, C.Wizard, [&] {
+                if (Generate) {
+                    for (const auto& [Edit, Text] : C.Fields)
+                        Edit->SetText(Text);
+                    EXPECT_TRUE(ClickControl(C.Wizard->Button1, 5, 5));
+                } else
+                    AdvanceClock(1000); // the same spot as the last close: no double click
+                EXPECT_TRUE(ClickControl(C.Wizard->AdSpeedButton1, 5, 5));
+            });
+            EXPECT_TRUE(Modal);
+            std::vector<std::string> Expected(static_cast<std::size_t>(C.Lead), "");
+            Expected.push_back("On " + DateToStr(FixedMoment()) + When + TimeToStr(FixedMoment()) + " - " +
+                               C.Caption);
+            Expected.push_back(std::string(static_cast<std::size_t>(C.Rule), '='));
+            Expected.insert(Expected.end(), C.After.begin(), C.After.end());
+            EXPECT_EQ(PaneLines(ToDo, 1), Expected);
+            // The pane only grows, and ends with a line break as the entry's every line does.
+            std::string Bytes = Start.back() == '\n' ? Start : Start + "\r\n";
+            for (const std::string& Line : Expected)
+                Bytes += Line + "\r\n";
+            EXPECT_EQ(Form1->todo->Text(), Bytes);
+        }
 }
 
 TEST_F(Wizards, HeadingCarriesTheInjectedDateAndTime)
@@ -581,8 +593,9 @@ TEST_F(Wizards, ScriptSheetsShowTheirScriptsReadOnly)
         EXPECT_TRUE(C.Memo->ReadOnly());
         EXPECT_EQ(C.Memo->BorderStyle(), bsNone);
         EXPECT_EQ(C.Sheet->FormStyle() == fsStayOnTop, C.OnTop);
-        if (!C.First.empty())
+        if (!C.First.empty()) {
             EXPECT_EQ(C.Memo->Lines()->Strings(0), C.First);
+        }
         const std::string Text = C.Memo->Text();
         // A complete script follows the instructions.
         const auto Open = Text.find("<SCRIPT");

@@ -1,5 +1,5 @@
 // The script editor's about box with injected system figures: the platform and processor read
-// once when it is made, the memory at every showing, and its two buttons.
+// once when it is made, the memory at every showing, and its two buttons; the Help menu's web links.
 #include "apps/script-editor/Main.h"
 #include "apps/script-editor/WendleStartup.h"
 #include "apps/script-editor/about.h"
@@ -11,6 +11,10 @@
 #include "platform/testing/WinTesting.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
 
 using namespace testing_support;
 
@@ -137,6 +141,54 @@ TEST_F(WendleAbout, ButtonsVisitTheHomePageAndClose)
     EXPECT_EQ(Call.File, WendleHomePage);
     EXPECT_EQ(Call.Parameters, "");
     EXPECT_EQ(Call.ShowCmd, SW_SHOWNORMAL);
+}
+
+TEST_F(WendleAbout, HelpMenuLinksOpenTheirPagesThroughTheDesktop)
+{
+    auto ItemOf = [](const char* Name) { return dynamic_cast<TMenuItem*>(MainForm->FindComponent(Name)); };
+    // The submenu holds the two sites.
+    TMenuItem* Sites = ItemOf("JavaScriptontheInternet1");
+    ASSERT_NE(Sites, nullptr);
+    ASSERT_EQ(Sites->Count(), 2);
+    EXPECT_EQ(Sites->Items(0), ItemOf("ScriptwellLibrary1"));
+    EXPECT_EQ(Sites->Items(1), ItemOf("TidelineScriptExchange1"));
+
+    struct TCase {
+        const char* Item;
+        const char* Caption;
+        const char* Address;
+    } const Cases[] = {
+        {"GettheLatestVersionofNetscapeNavigator1", "Get the Latest Version of Netscape Navigator...",
+         TMainForm::NavigatorPage},
+        {"GettheLatestVersionofInternetExplorer1", "Get the Latest Version of Internet Explorer...",
+         TMainForm::ExplorerPage},
+        {"ScriptwellLibrary1", "Scriptwell JavaScript Library...", TMainForm::ScriptwellPage},
+        {"TidelineScriptExchange1", "Tideline Script Exchange...", TMainForm::TidelinePage},
+        // The same page as the about box's button.
+        {"WendleHomepage1", "Wendle Homepage...", WendleHomePage},
+    };
+    std::vector<std::string> Addresses;
+    for (const TCase& C : Cases) {
+        TMenuItem* Item = ItemOf(C.Item);
+        ASSERT_NE(Item, nullptr) << C.Item;
+        EXPECT_EQ(Item->Caption(), C.Caption);
+        const std::size_t Before = Fixture.Recorder.Calls().size();
+        Item->Click();
+        ProcessMessages();
+        ASSERT_EQ(Fixture.Recorder.Calls().size(), Before + 1) << C.Item;
+        const TSystemCall& Call = Fixture.Recorder.Calls().back();
+        EXPECT_EQ(Call.Kind, TSystemCall::ShellExecute);
+        EXPECT_EQ(Call.Operation, "open");
+        EXPECT_EQ(Call.File, C.Address) << C.Item;
+        EXPECT_EQ(Call.Parameters, "");
+        EXPECT_EQ(Call.Directory, "");
+        EXPECT_EQ(Call.ShowCmd, SW_SHOWNORMAL);
+        EXPECT_EQ(std::string(C.Address).rfind("http://", 0), 0u) << C.Address;
+        Addresses.push_back(C.Address);
+    }
+    // Each item its own page, the homepage apart.
+    std::sort(Addresses.begin(), Addresses.end());
+    EXPECT_EQ(std::unique(Addresses.begin(), Addresses.end()), Addresses.end());
 }
 
 } // namespace

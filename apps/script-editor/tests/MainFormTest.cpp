@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -599,6 +600,50 @@ TEST_F(WendleTest, SaveAndSaveAsFollowTheCaption)
     Fixture.Dialogs.VerifyAllUsed();
 }
 
+TEST_F(WendleTest, TheEndOfADocumentIsSavedAsItIsTyped)
+{
+    // Keys at the end of the document, then Ctrl+S.
+    auto TypeAtTheEndAndSave = [&](TMDIChild* Doc, const std::function<void()>& Keys) {
+        Doc->ColorMemo1->SetFocus();
+        PressShortCut(VK_END, {ssCtrl});
+        Keys();
+        PressShortCut('S', {ssCtrl});
+        ProcessMessages();
+    };
+    const auto Return = [] { PressKey(VK_RETURN, "\r"); };
+    struct {
+        const char* What;
+        std::string File;
+        std::function<void()> Keys;
+        std::string Saved;
+    } const Cases[] = {
+        {"unchanged", "abc", [] {}, "abc"},
+        {"unchanged, with a final break", "abc\r\n", [] {}, "abc\r\n"},
+        {"Return", "abc", Return, "abc\r\n"},
+        {"Return twice", "abc", [&] { Return(), Return(); }, "abc\r\n\r\n"},
+        {"a block pasted", "abc",
+         [] {
+             Clipboard()->SetAsText("\r\nfunction f()\r\n{\r\n}\r\n");
+             PressShortCut('V', {ssCtrl});
+         },
+         "abc\r\nfunction f()\r\n{\r\n}\r\n"},
+        {"LF lines", "a\nb", Return, "a\nb\n"},
+        // Each line keeps its own break; a line added takes the break of the line above it.
+        {"mixed breaks, unchanged", "a\r\nb\nc\r\n", [] {}, "a\r\nb\nc\r\n"},
+        {"mixed breaks, a line added", "a\r\nb\nc\r\n", [] { PressKey('D', "d"); }, "a\r\nb\nc\r\nd"},
+    };
+    for (const auto& C : Cases) {
+        const std::string Path = MakeFile("end.js", C.File);
+        TMDIChild* Doc = Open(Path);
+        ASSERT_NE(Doc, nullptr) << C.What;
+        TypeAtTheEndAndSave(Doc, C.Keys);
+        EXPECT_EQ(ReadFileBytes(Path), C.Saved) << C.What;
+        Doc->ColorMemo1->SetModified(false);
+        Doc->Close();
+        ProcessMessages();
+    }
+}
+
 TEST_F(WendleTest, FailedSaveKeepsCaptionAndText)
 {
     TMDIChild* Doc = NewUntitled();
@@ -675,6 +720,41 @@ TEST_F(WendleTest, WindowCommandsArrangeAndCloseDocuments)
     ProcessMessages();
     EXPECT_EQ(Frame->MDIChildCount(), 1);
     EXPECT_FALSE(IsOpen(Active));
+}
+
+TEST_F(WendleTest, AMaximisedDocumentsCaptionShowsInTheFramesTitle)
+{
+    auto Title = [&] { return GetWindowTextString(Frame->Handle()); };
+    const std::string APath = MakeFile("a.js", "a\r\n");
+    TMDIChild* A = Open(APath);
+    EXPECT_EQ(Title(), "Orvane Wendle");
+    SendMessage(A->Handle(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+    ProcessMessages();
+    ASSERT_EQ(A->WindowState(), wsMaximized);
+    EXPECT_EQ(Title(), "Orvane Wendle - [" + APath + "]");
+    EXPECT_EQ(Frame->Caption(), "Orvane Wendle");
+    // A new document takes the maximised state over, and Save As renames it.
+    TMDIChild* Doc = NewUntitled();
+    EXPECT_EQ(Title(), "Orvane Wendle - [Untitled]");
+    Type(Doc, 'x');
+    const std::string Target = Dir + "/saved.js";
+    Fixture.Dialogs.ExpectSaveFile(Target);
+    Frame->FileSaveAsItemClick(Frame);
+    EXPECT_EQ(Title(), "Orvane Wendle - [" + Target + "]");
+    // Restored, then the last maximised one closed: the frame's own title again.
+    SendMessage(Doc->Handle(), WM_SYSCOMMAND, SC_RESTORE, 0);
+    ProcessMessages();
+    EXPECT_EQ(Title(), "Orvane Wendle");
+    SendMessage(Doc->Handle(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+    ProcessMessages();
+    while (TMDIChild* Child = Frame->ActiveDocument()) {
+        Child->ColorMemo1->SetModified(false);
+        Child->Close();
+        ProcessMessages();
+    }
+    EXPECT_EQ(Frame->MDIChildCount(), 0);
+    EXPECT_EQ(Title(), "Orvane Wendle");
+    Fixture.Dialogs.VerifyAllUsed();
 }
 
 TEST_F(WendleTest, ShownToolWindowFloatsAboveTheDocuments)

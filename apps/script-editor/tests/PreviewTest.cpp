@@ -11,6 +11,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 using namespace testing_support;
@@ -115,9 +116,12 @@ TEST_F(PreviewTest, TheDefaultBrowserOpensThePreviewFileFromButtonAndMenu)
 {
     const std::string Dir = MakeTempDir("w");
     Document(Dir + "/p.js", "alert(1);");
-    Fixture.Recorder.Result = 2; // not examined: no box
+    Fixture.Recorder.Result = 2; // the desktop opened nothing: the shell says so
+    for (int I = 0; I < 2; ++I)
+        Fixture.Dialogs.ExpectMessageBox(IDOK, "Cannot find \"" + Dir + "/temp.html\".");
     Fire("ToolbarButton21");
     Fire("PreviewinDefaultBrowser1");
+    EXPECT_EQ(Fixture.Dialogs.Pending(), 0u);
     const auto Opened = Calls(TSystemCall::ShellExecute);
     ASSERT_EQ(Opened.size(), 2u);
     for (const TSystemCall& Call : Opened) {
@@ -127,6 +131,27 @@ TEST_F(PreviewTest, TheDefaultBrowserOpensThePreviewFileFromButtonAndMenu)
         EXPECT_EQ(Call.ShowCmd, SW_SHOWNORMAL);
     }
     EXPECT_EQ(ReadFileBytes(Dir + "/temp.html"), "alert(1);");
+}
+
+// A temp.html that is a link (here to another of the user's files) or an executable file is
+// replaced by a plain document: the link's target stays as it was, and nothing is left to run.
+TEST_F(PreviewTest, ThePreviewFileReplacesALinkOrAProgramAtItsName)
+{
+    const std::string Dir = MakeTempDir("w");
+    Document(Dir + "/p.js", "alert(1);");
+    WriteFileBytes(Dir + "/precious.txt", "precious");
+    ASSERT_EQ(symlink((Dir + "/precious.txt").c_str(), (Dir + "/temp.html").c_str()), 0);
+    Fire("ToolbarButton21");
+    EXPECT_EQ(ReadFileBytes(Dir + "/precious.txt"), "precious");
+    struct stat St {};
+    ASSERT_EQ(lstat((Dir + "/temp.html").c_str(), &St), 0);
+    EXPECT_TRUE(S_ISREG(St.st_mode));
+    EXPECT_EQ(ReadFileBytes(Dir + "/temp.html"), "alert(1);");
+
+    chmod((Dir + "/temp.html").c_str(), 0755);
+    Fire("ToolbarButton21");
+    ASSERT_EQ(stat((Dir + "/temp.html").c_str(), &St), 0);
+    EXPECT_EQ(St.st_mode & 0111, 0u);
 }
 
 // A preview file that cannot be written raises the file error, and no browser is started.

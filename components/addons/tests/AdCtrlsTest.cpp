@@ -596,8 +596,9 @@ TEST_F(AdSpeedButtonTest, SharedPatternLivesAsLongAsTheButtons)
         TAdSpeedButton::SharedCheckerPattern();
     }
     EXPECT_EQ(TAdSpeedButton::InstanceCount(), Before);
-    if (Before == 0)
+    if (Before == 0) {
         EXPECT_FALSE(TAdSpeedButton::SharedCheckerPatternMade());
+    }
 }
 
 TEST_F(AdSpeedButtonTest, GroupedButtonsLatchOneAtATime)

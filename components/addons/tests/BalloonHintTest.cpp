@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -20,7 +21,8 @@ namespace {
 LOGFONT StatusFont(const char* Face, int Weight, BYTE Pitch = VARIABLE_PITCH)
 {
     LOGFONT F;
-    std::strncpy(F.lfFaceName, Face, LF_FACESIZE - 1);
+    // A longer name is cut, as the system cuts it; the rest of the array is already zero.
+    std::memcpy(F.lfFaceName, Face, std::min(std::strlen(Face), std::size_t(LF_FACESIZE - 1)));
     F.lfHeight = -11;
     F.lfWeight = Weight;
     F.lfPitchAndFamily = Pitch;

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -321,6 +322,50 @@ TEST_F(ClipViewTest, AChangeByAnotherProgramReachesTheViewer)
     auto* Memo = ViewAs<TMemo>();
     ASSERT_NE(Memo, nullptr);
     EXPECT_EQ(Memo->Lines()->Strings(0), "from another program");
+}
+
+TEST_F(ClipViewTest, DataOfAnotherProgramInAFormatItCannotShowIsNamedAsSuch)
+{
+    // Whatever the previous view was, the next change replaces it, also on screen.
+    const std::function<void()> Previous[] = {
+        [] { PutBitmap(120, 100, clRed); },
+        [] { Clipboard()->SetAsText("text before"); },
+        [] { SetClipboardTextFromOutside("outside text before"); },
+    };
+    for (const auto& Put : Previous) {
+        Put();
+        ASSERT_NE(Viewer->View(), nullptr);
+        Changes = 0;
+        SetClipboardDataFromOutside("application/x-foo", "x");
+        EXPECT_EQ(Changes, 1);
+        EXPECT_EQ(Viewer->ViewFormat(), cvDefault);
+        auto* Memo = ViewAs<TMemo>();
+        ASSERT_NE(Memo, nullptr);
+        EXPECT_EQ(Memo->Text(), "Cannot display. Data in Clipboard is in an unknown format.");
+        EXPECT_TRUE(Memo->ReadOnly());
+        EXPECT_EQ(Viewer->ControlCount(), 1);
+    }
+}
+
+TEST_F(ClipViewTest, AReplacedPictureLeavesNothingBehindOnScreen)
+{
+    PutBitmap(120, 100, clRed);
+    auto Shot = RenderControl(Viewer);
+    ASSERT_EQ(PixelAt(Shot.get(), 100, 75) & 0xFFFFFF, TColor(clRed));
+    const TColor Window = ColorToRGB(clWindow) & 0xFFFFFF;
+    // A smaller picture: the rim of the larger one is gone.
+    PutBitmap(20, 10, clBlue);
+    Shot = RenderControl(Viewer);
+    EXPECT_EQ(PixelAt(Shot.get(), 100, 75) & 0xFFFFFF, TColor(clBlue));
+    EXPECT_EQ(PixelAt(Shot.get(), 50, 30) & 0xFFFFFF, Window);
+    // An emptied clipboard: the viewer is blank.
+    PutBitmap(120, 100, clRed);
+    Shot = RenderControl(Viewer);
+    ASSERT_EQ(PixelAt(Shot.get(), 100, 75) & 0xFFFFFF, TColor(clRed));
+    Clipboard()->Clear();
+    ASSERT_EQ(Viewer->View(), nullptr);
+    Shot = RenderControl(Viewer);
+    EXPECT_EQ(PixelAt(Shot.get(), 100, 75) & 0xFFFFFF, Window);
 }
 
 TEST_F(ClipViewTest, ARecreatedViewerRejoinsWithTheChainIntact)

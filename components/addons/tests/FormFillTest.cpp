@@ -248,8 +248,9 @@ TEST_F(FormFillTest, TinyControlsRaiseNothingAndDrawOnlyInside)
             TFormFill* F = Loose(Name, S.W, S.H);
             std::unique_ptr<TBitmap> Image;
             ASSERT_NO_THROW(Image = PaintAlone(F, S.W, S.H));
-            if (S.W == 0 || S.H == 0)
+            if (S.W == 0 || S.H == 0) {
                 EXPECT_EQ(PixelAt(Image.get(), 0, 0) & 0xFFFFFF, Rgb(clFuchsia));
+            }
             EXPECT_FALSE(F->TileOpen());
             delete F;
         }

@@ -285,6 +285,39 @@ TEST_F(ColorMemo, TypingColoursTheNewTokenWithACaretLinePass)
     EXPECT_EQ(Memo->LastScanStart(), LineIndex(2));
 }
 
+// A character typed or deleted on one line colours that line once and alone: the control draws
+// the line at once and its paint makes the pass the change asks for; the other lines keep their
+// colours.
+TEST_F(ColorMemo, AKeyTypedOrDeletedOnOneLineColoursThatLineOnceAlone)
+{
+    MainPane();
+    SetText("<b>first</b>\r\nx\r\n<i>third</i>");
+    Memo->SetFocus();
+    Memo->SetSelStart(LineIndex(1) + 1);
+    ProcessMessages();
+    struct {
+        const char* Name;
+        int Key;
+        const char* Text;
+    } Keys[] = {{"blank typed", VK_SPACE, " "},
+                {"sign typed", VK_OEM_PLUS, "="},
+                {"sign deleted", VK_BACK, "\b"},
+                {"sign typed again", VK_OEM_PLUS, "="}};
+    for (const auto& K : Keys) {
+        const int Before = Memo->PassCount();
+        PressKey(K.Key, K.Text);
+        ProcessMessages();
+        EXPECT_EQ(Memo->PassCount(), Before + 1) << K.Name;
+        EXPECT_EQ(Memo->LastScanStart(), LineIndex(1)) << K.Name;
+        EXPECT_EQ(Memo->LastScanEnd(), LineIndex(2) - 2) << K.Name;
+    }
+    EXPECT_EQ(Memo->Text(), "<b>first</b>\r\nx =\r\n<i>third</i>");
+    const TDibImage I = Capture();
+    EXPECT_GT(CountNear(I, LineIndex(1) + 2, LineIndex(1) + 2, clRed), 2);
+    EXPECT_GT(CountNear(I, 1, 1, clBlue), 2);
+    EXPECT_GT(CountNear(I, LineIndex(2) + 1, LineIndex(2) + 1, clBlue), 2);
+}
+
 TEST_F(ColorMemo, SelectionKeepsTheHighlightAndArrowKeysCollapseIt)
 {
     MainPane();

@@ -573,8 +573,9 @@ TEST(HotSpotTest, PointsAndClickedText)
     for (const THotCase& C : Cases) {
         SCOPED_TRACE(std::string(C.Line) + " @" + std::to_string(C.C));
         EXPECT_EQ(IsHotSpotAt(C.Line, C.C, '\x1E', '\x1F'), C.On);
-        if (C.On)
+        if (C.On) {
             EXPECT_EQ(HotSpotTextAt(C.Line, C.C, '\x1E', '\x1F'), C.Text);
+        }
     }
     // Equal marker characters: any point before an end is on a hot spot.
     EXPECT_TRUE(IsHotSpotAt("x |y| z", 3, '|', '|'));

@@ -1,4 +1,5 @@
 #include "platform/app/Application.h"
+#include "platform/app/SessionEnd.h"
 #include "platform/classes/FormReader.h"
 #include "platform/classes/TypInfo.h"
 #include "platform/controls/StdCtrls.h"
@@ -1234,10 +1235,35 @@ TEST_F(ApplicationTest, AMaximisedDocumentLendsItsCaptionToTheFrame)
         ProcessMessages();
         return C;
     };
+    Frame->SetCaption("Frame");
+    // The title the frame's window shows (the desktop's too), and the frame's own caption.
+    auto Title = [&] { return GetWindowTextString(Frame->Handle()); };
     TForm* A = NewDoc("Doc1");
     EXPECT_TRUE(Frame->MenuBarButtons().empty());
+    EXPECT_EQ(Title(), "Frame");
     A->SetWindowState(wsMaximized);
     ProcessMessages();
+    EXPECT_EQ(Title(), "Frame - [Doc1]");
+    EXPECT_EQ(Frame->Caption(), "Frame");
+    // The menu bar's items are still drawn on the band beneath the new title.
+    auto BarHasText = [&] {
+        const TRect R = Frame->MenuBarLayout().front().second;
+        TDibImage Shot = CaptureWindowImage(Frame->Handle());
+        for (int Y = R.top; Y < R.bottom; ++Y)
+            for (int X = R.left; X < R.right; ++X)
+                if ((Shot.Pixel(X, Y) & 0xFFFFFF) == 0)
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE(BarHasText());
+    // Either caption changing shows at once.
+    A->SetCaption("Renamed");
+    EXPECT_EQ(Title(), "Frame - [Renamed]");
+    Frame->SetCaption("Other");
+    EXPECT_EQ(Title(), "Other - [Renamed]");
+    EXPECT_EQ(Frame->Caption(), "Other");
+    Frame->SetCaption("Frame");
+    A->SetCaption("Doc1");
     RECT Area;
     GetClientRect(Frame->ClientHandle(), &Area);
     POINT AreaOrigin{0, 0}, DocOrigin{0, 0};
@@ -1261,9 +1287,11 @@ TEST_F(ApplicationTest, AMaximisedDocumentLendsItsCaptionToTheFrame)
     EXPECT_EQ(B->WindowState(), wsMaximized);
     EXPECT_EQ(A->WindowState(), wsNormal);
     EXPECT_EQ(B->ClientWidth(), Area.right);
+    EXPECT_EQ(Title(), "Frame - [Doc2]");
     Frame->ActivateMDIChild(A);
     EXPECT_EQ(A->WindowState(), wsMaximized);
     EXPECT_EQ(B->WindowState(), wsNormal);
+    EXPECT_EQ(Title(), "Frame - [Doc1]");
 
     // The buttons on the bar act on the document: restore, then (maximised again) close.
     RECT WR;
@@ -1278,10 +1306,21 @@ TEST_F(ApplicationTest, AMaximisedDocumentLendsItsCaptionToTheFrame)
     EXPECT_EQ(A->WindowState(), wsNormal);
     EXPECT_EQ(A->Width(), 200);
     EXPECT_TRUE(Frame->MenuBarButtons().empty());
+    EXPECT_EQ(Title(), "Frame");
     A->SetWindowState(wsMaximized);
+    EXPECT_EQ(Title(), "Frame - [Doc1]");
     Press(Frame->MenuBarButtons()[2].second);
     EXPECT_EQ(Frame->MDIChildCount(), 1);
     EXPECT_EQ(Frame->ActiveMDIChild(), B);
+    EXPECT_EQ(B->WindowState(), wsNormal);
+    EXPECT_EQ(Title(), "Frame");
+    // The last document closed while maximised.
+    B->SetWindowState(wsMaximized);
+    EXPECT_EQ(Title(), "Frame - [Doc2]");
+    B->Close();
+    ProcessMessages();
+    EXPECT_EQ(Frame->MDIChildCount(), 0);
+    EXPECT_EQ(Title(), "Frame");
 }
 
 TEST_F(ApplicationTest, ClosingADocumentMinimisesItAndIconsLineUp)
@@ -1566,4 +1605,28 @@ TEST_F(ApplicationTest, LogoutAsksTheMainFormsCloseQuery)
 
     EXPECT_TRUE(App->EndSession(false));
     EXPECT_EQ(Asked.size(), 2u);
+}
+
+// The save phase of a logout asks as Exit does, but the program runs on, since another program may
+// still cancel the logout; only the end of the session ends it, without asking again.
+TEST_F(ApplicationTest, LogoutEndsTheProgramOnlyWhenTheSessionEnds)
+{
+    TForm* Main = nullptr;
+    App->CreateForm(&Main);
+    Main->Show();
+    ProcessMessages();
+    int Asked = 0;
+    Main->OnCloseQuery = [&](TObject*, bool& CanClose) {
+        ++Asked;
+        CanClose = true;
+    };
+    EXPECT_TRUE(App->QueryEndSession(true));
+    ProcessMessages();
+    EXPECT_EQ(Asked, 1);
+    EXPECT_FALSE(App->Terminated());
+    EXPECT_TRUE(Main->Visible());
+
+    SimulateSessionEnd();
+    EXPECT_TRUE(App->Terminated());
+    EXPECT_EQ(Asked, 1);
 }

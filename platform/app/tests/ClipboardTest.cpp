@@ -121,6 +121,34 @@ TEST_F(ClipboardTest, NamedFormatRoundTripKeepsEveryByte)
     EXPECT_FALSE(Clipboard()->HasFormat(Format));
 }
 
+TEST_F(ClipboardTest, AnyTypeOfDataAnotherProgramOffersIsAFormat)
+{
+    const std::string Foreign("x\0y", 3);
+    SetClipboardDataFromOutside("application/x-foo", Foreign);
+    const UINT Foo = RegisterClipboardFormat("application/x-foo");
+    ASSERT_EQ(Clipboard()->FormatCount(), 1);
+    EXPECT_EQ(Clipboard()->Formats(0), Foo);
+    EXPECT_FALSE(Clipboard()->HasFormat(CF_TEXT));
+    EXPECT_EQ(Clipboard()->GetAsBytes(static_cast<WORD>(Foo)), Foreign);
+    char Name[64];
+    EXPECT_EQ(GetClipboardFormatName(Foo, Name, sizeof Name), 17);
+    EXPECT_STREQ(Name, "application/x-foo");
+
+    // Plain text is the text formats alone, not a format of its own besides.
+    SetClipboardTextFromOutside("words");
+    std::vector<UINT> Listed;
+    for (UINT F = EnumClipboardFormats(0); F; F = EnumClipboardFormats(F))
+        Listed.push_back(F);
+    EXPECT_EQ(Listed, (std::vector<UINT>{CF_TEXT, CF_OEMTEXT, CF_UNICODETEXT}));
+
+    // A format named as a data type reaches other programs as that type.
+    const UINT Html = RegisterClipboardFormat("text/html");
+    Clipboard()->SetAsBytes(static_cast<WORD>(Html), "<b>bold</b>");
+    EXPECT_EQ(ClipboardDataFromOutside("text/html"), "<b>bold</b>");
+    EXPECT_EQ(Clipboard()->FormatCount(), 1);
+    EXPECT_EQ(Clipboard()->GetAsBytes(static_cast<WORD>(Html)), "<b>bold</b>");
+}
+
 TEST_F(ClipboardTest, OpenedElsewhereCannotBeOpened)
 {
     ASSERT_TRUE(OpenClipboard(nullptr));

@@ -2,6 +2,7 @@
 #include "platform/app/ShellApi.h"
 #include "platform/controls/Dialogs.h"
 #include "platform/testing/AppTesting.h"
+#include "platform/testing/CurrentDir.h"
 #include "platform/testing/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -138,25 +140,93 @@ TEST_F(ProgramTest, ShellExecuteOfAMissingDocumentFails)
     EXPECT_EQ(WaitForFile(Out), "[a b]\n[c]\n");
 }
 
-TEST_F(ProgramTest, SoundPlaysWithAPlayerAndIsSilentOtherwise)
+// "open" on a document hands it to the desktop's opener as an address, even when the document
+// is marked executable (as every file on some file systems is) and holds commands: it never runs.
+TEST_F(ProgramTest, OpenNeverRunsADocument)
 {
-    // A stand-in player that records what it was asked to play.
-    const std::string Played = Dir + "/played.txt";
-    WriteScript(Dir + "/paplay",
-                "printf '%s\\n' \"$@\" > \"$0.tmp\"; /bin/mv \"$0.tmp\" \"" + Played + "\"\n");
-    const std::string Wav = Dir + "/ding.wav";
-    WriteFileBytes(Wav, "RIFF....WAVE");
-    setenv("PATH", Dir.c_str(), 1);
+    // A stand-in for the desktop's opener that records what it was handed.
+    const std::string Opened = Dir + "/opened.txt";
+    WriteScript(Dir + "/xdg-open",
+                "printf '%s\\n' \"$@\" > \"$0.tmp\"; /bin/mv \"$0.tmp\" \"" + Opened + "\"\n");
+    setenv("PATH", (Dir + ":" + SavedPath).c_str(), 1);
+    const std::string Witness = Dir + "/it-ran";
+    struct Case {
+        const char* Name;
+        mode_t Mode;
+    } Cases[] = {
+        {"temp.html", 0755},
+        {"test.html", 0777}, // as a vfat, NTFS or SMB mount shows every file
+        {"notes.txt", 0700},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        const std::string Doc = Dir + "/" + C.Name;
+        WriteScript(Doc, "touch " + Witness + "\n");
+        chmod(Doc.c_str(), C.Mode);
+        std::remove(Opened.c_str());
+        EXPECT_GT(reinterpret_cast<std::intptr_t>(
+                      ShellExecute(nullptr, "open", Doc.c_str(), nullptr, nullptr, SW_SHOWNORMAL)),
+                  32);
+        EXPECT_EQ(WaitForFile(Opened), "file://" + Doc + "\n");
+        EXPECT_FALSE(FileExists(Witness));
+    }
+}
+
+// A wave file of Millis milliseconds of a quiet tone: 16-bit mono PCM at 22050 samples a second.
+std::string WaveFile(int Millis)
+{
+    const std::uint32_t Rate = 22050, Samples = Rate / 1000 * static_cast<std::uint32_t>(Millis),
+                        Data = 2 * Samples;
+    std::string W;
+    auto Put = [&W](std::uint32_t V, int Bytes) {
+        for (int I = 0; I < Bytes; ++I)
+            W += static_cast<char>((V >> (8 * I)) & 0xFF);
+    };
+    W += "RIFF";
+    Put(36 + Data, 4);
+    W += "WAVEfmt ";
+    Put(16, 4); // the format chunk's size
+    Put(1, 2);  // PCM
+    Put(1, 2);  // channels
+    Put(Rate, 4);
+    Put(2 * Rate, 4); // bytes a second
+    Put(2, 2);        // bytes a frame
+    Put(16, 2);       // bits a sample
+    W += "data";
+    Put(Data, 4);
+    for (std::uint32_t I = 0; I < Samples; ++I)
+        Put(static_cast<std::uint16_t>(I % 50 < 25 ? 500 : -500), 2);
+    return W;
+}
+
+// Sounds play through the desktop's audio output where it has one, and are silent, at once and
+// without an error, where it has none (a headless machine, a session without sound).
+TEST_F(ProgramTest, SoundPlaysThroughTheAudioOutputAndIsSilentWithoutOne)
+{
+    const std::string Wav = Dir + "/ding.wav", Text = Dir + "/notes.wav";
+    WriteFileBytes(Wav, WaveFile(100));
+    WriteFileBytes(Text, "not a sound");
 
     EXPECT_FALSE(sndPlaySound((Dir + "/missing.wav").c_str(), SND_ASYNC));
     EXPECT_FALSE(sndPlaySound(nullptr, SND_ASYNC));
     EXPECT_FALSE(sndPlaySound("", SND_ASYNC));
-    EXPECT_TRUE(sndPlaySound(Wav.c_str(), SND_ASYNC));
-    EXPECT_EQ(WaitForFile(Played), Wav + "\n");
+    EXPECT_FALSE(sndPlaySound(Text.c_str(), SND_ASYNC));
+    EXPECT_FALSE(sndPlaySound(Dir.c_str(), SND_ASYNC));
+    EXPECT_FALSE(sndPlaySound(Wav.c_str(), SND_ASYNC | SND_MEMORY));
 
-    // No player at all: nothing plays, nothing complains.
-    setenv("PATH", (Dir + "/empty").c_str(), 1);
-    EXPECT_FALSE(sndPlaySound(Wav.c_str(), SND_ASYNC));
+    const bool HasOutput = waveOutGetNumDevs() > 0;
+    RecordProperty("AudioOutput", HasOutput ? "yes" : "none");
+    // The second sound replaces the first.
+    for (int I = 0; I < 2; ++I) {
+        EXPECT_EQ(sndPlaySound(Wav.c_str(), SND_ASYNC) != FALSE, HasOutput);
+        ProcessMessages();
+    }
+    // Where it plays, it runs its course and frees itself.
+    const auto End = std::chrono::steady_clock::now() + std::chrono::milliseconds(HasOutput ? 1000 : 0);
+    while (std::chrono::steady_clock::now() < End) {
+        ProcessMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
 }
 
 class ShellRecordTest : public TAppTest, public ::testing::Test {};
@@ -189,6 +259,39 @@ TEST_F(ShellRecordTest, CallsReachTheRecorder)
     // A handler that refuses the beep makes it fail.
     Recorder.Result = 0;
     EXPECT_FALSE(MessageBeep(0xFFFFFFFF));
+}
+
+// A request from a window that opens nothing says so, naming the file in full; one without a
+// window, or one that worked, shows nothing.
+TEST_F(ShellRecordTest, AnOpenThatOpensNothingSaysSo)
+{
+    const std::string Dir = MakeTempDir("shown");
+    TCurrentDirScope InDir(Dir);
+    const std::string Full = "\"" + Dir + "/test.html\"";
+    App->SetTitle("Shell Test");
+    struct Case {
+        int Result;
+        std::string Text;
+    } Cases[] = {
+        {SE_ERR_NOASSOC, "No program on this desktop opens " + Full + "."},
+        {ERROR_FILE_NOT_FOUND, "Cannot find " + Full + "."},
+        {SE_ERR_ACCESSDENIED, "Cannot open " + Full + "."},
+    };
+    for (const Case& C : Cases) {
+        Recorder.Result = C.Result;
+        Dialogs.ExpectMessageBox(IDOK, C.Text);
+        EXPECT_EQ(reinterpret_cast<std::intptr_t>(
+                      ShellExecute(App->Handle(), "open", "test.html", nullptr, nullptr, SW_SHOWNORMAL)),
+                  C.Result);
+        EXPECT_EQ(Dialogs.Pending(), 0u) << C.Text;
+        ASSERT_FALSE(Dialogs.Records().empty());
+        EXPECT_EQ(Dialogs.Records().back().Caption, "Shell Test");
+    }
+    const std::size_t Shown = Dialogs.Records().size();
+    ShellExecute(nullptr, "open", "test.html", nullptr, nullptr, SW_SHOWNORMAL);
+    Recorder.Result = 42;
+    ShellExecute(App->Handle(), "open", "test.html", nullptr, nullptr, SW_SHOWNORMAL);
+    EXPECT_EQ(Dialogs.Records().size(), Shown);
 }
 
 TEST_F(ShellRecordTest, HelpOpensTheHtmlRenditionOrSaysItIsMissing)

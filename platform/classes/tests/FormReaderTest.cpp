@@ -255,8 +255,9 @@ TEST(FormReaderValues, ACollectionReadAgainDropsTheReferencesOfItsOldItems)
         TFakeItem* First = Form.Items()->Items(0);
         EXPECT_EQ(First->Link, nullptr) << C.What;
         ASSERT_EQ(First->Sub()->Count(), C.Inner) << C.What;
-        if (C.Inner > 0)
+        if (C.Inner > 0) {
             EXPECT_EQ(First->Sub()->ItemsAs<TFakeItem>(0)->Link, C.Linked ? Form.Button1 : nullptr) << C.What;
+        }
     }
 }
 

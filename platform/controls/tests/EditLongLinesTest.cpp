@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <random>
 #include <string>
@@ -236,6 +237,141 @@ TEST_F(EditLongLines, HitTestsAndThePartInViewAgreeWithTheEditor)
         // Short lines are given whole.
         ASSERT_TRUE(Memo->LineSpanInView(2, From, To));
         EXPECT_EQ(To - From, 4);
+    }
+}
+
+// Keys, typing, deleting, undo and painting on a long line laid out by pieces come out as on the
+// same line laid out whole: the caret, the selection, the text, the view and the pixels.
+TEST_F(EditLongLines, KeysEditsUndoAndPaintingAsOnALineLaidOutWhole)
+{
+    UseFont("Arial", 12);
+    const std::string Line =
+        Repeat(Samples[0].Piece, 6000) + "\xC3\xA9 e\xCC\x81 " + Repeat(Samples[1].Piece, 3000);
+    const std::string T = "first line\r\n" + Line + "\r\nlast line";
+    struct TStep {
+        const char* Name;
+        std::function<void()> Do;
+    };
+    auto Press = [](int Key, TShiftState Shift = {}) { return [Key, Shift] { PressShortCut(Key, Shift); }; };
+    const TShiftState Ctrl{ssCtrl}, ShiftKey{ssShift}, CtrlShift{ssCtrl, ssShift};
+    const std::vector<TStep> Steps = {
+        {"right", Press(VK_RIGHT)},
+        {"left", Press(VK_LEFT)},
+        {"word right", Press(VK_RIGHT, Ctrl)},
+        {"word right again", Press(VK_RIGHT, Ctrl)},
+        {"word left", Press(VK_LEFT, Ctrl)},
+        {"select right", Press(VK_RIGHT, ShiftKey)},
+        {"select word right", Press(VK_RIGHT, CtrlShift)},
+        {"left collapses", Press(VK_LEFT)},
+        {"select left", Press(VK_LEFT, ShiftKey)},
+        {"right collapses", Press(VK_RIGHT)},
+        {"down to the last line", Press(VK_DOWN)},
+        {"up keeps the x", Press(VK_UP)},
+        {"up to the first line", Press(VK_UP)},
+        {"down again", Press(VK_DOWN)},
+        {"end", Press(VK_END)},
+        {"left over the end", Press(VK_LEFT)},
+        {"right into the next line", Press(VK_RIGHT)},
+        {"right into the line", Press(VK_RIGHT)},
+        {"left over the break", Press(VK_LEFT)},
+        {"left back into the line", Press(VK_LEFT)},
+        {"home", Press(VK_HOME)},
+        {"select end", Press(VK_END, ShiftKey)},
+        {"select home", Press(VK_HOME, ShiftKey)},
+        {"document end", Press(VK_END, Ctrl)},
+        {"page up", Press(VK_PRIOR)},
+        {"document start", Press(VK_HOME, Ctrl)},
+        {"page down", Press(VK_NEXT)},
+        {"into the middle",
+         [&] {
+             Memo->SetSelStart(12 + 4000);
+             Send(EM_SCROLLCARET);
+         }},
+        {"typed",
+         [] {
+             PressKey('X', "x");
+             PressKey('Y', "y");
+             PressKey('Z', "z");
+         }},
+        {"undone as one step", [&] { Send(EM_UNDO); }},
+        {"redone", [&] { Send(EM_UNDO); }},
+        {"backspaces",
+         [] {
+             PressKey(VK_BACK, "\b");
+             PressKey(VK_BACK, "\b");
+         }},
+        {"backspaces undone", [&] { Send(EM_UNDO); }},
+        {"left twice",
+         [] {
+             PressKey(VK_LEFT);
+             PressKey(VK_LEFT);
+         }},
+        {"deletes",
+         [] {
+             PressKey(VK_DELETE);
+             PressKey(VK_DELETE);
+         }},
+        {"deletes undone", [&] { Send(EM_UNDO); }},
+        {"word deleted backwards", [] { PressShortCut(VK_BACK, TShiftState{ssCtrl}); }},
+        {"word deleted forwards", Press(VK_DELETE, Ctrl)},
+        {"undone", [&] { Send(EM_UNDO); }},
+        {"to the accents",
+         [&] { Memo->SetSelStart(12 + static_cast<int>(Repeat(Samples[0].Piece, 6000).size()) + 2); }},
+        {"over a combining accent", Press(VK_RIGHT)},
+        {"deleted with its accent", Press(VK_DELETE)},
+        {"backspace", [] { PressKey(VK_BACK, "\b"); }},
+        {"a line break", [] { PressKey(VK_RETURN, "\r"); }},
+        {"typed after it", [] { PressKey('Q', "q"); }},
+        {"break undone", [&] { Send(EM_UNDO); }},
+        {"selected across pieces",
+         [&] {
+             Memo->SetSelStart(12 + 1000);
+             Memo->SetSelLength(2500);
+         }},
+        {"typed over the selection", [] { PressKey('W', "w"); }},
+        {"selection undone", [&] { Send(EM_UNDO); }},
+    };
+    struct TState {
+        int SelStart, SelLength, FirstLine, HScroll;
+        POINT Caret;
+        std::string Text;
+    };
+    auto Run = [&](int MeasuredFrom, std::vector<TDibImage>& Shots) {
+        SetEditMeasuredFromStart(MeasuredFrom);
+        Memo->SetText(T);
+        Memo->ClearUndo();
+        Memo->SetFocus();
+        ShowAt(12 + 3000);
+        std::vector<TState> States;
+        for (const TStep& S : Steps) {
+            S.Do();
+            ProcessMessages();
+            TState St{Memo->SelStart(),
+                      Memo->SelLength(),
+                      static_cast<int>(Send(EM_GETFIRSTVISIBLELINE)),
+                      GetScrollPos(Memo->Handle(), SB_HORZ),
+                      {},
+                      Memo->Text()};
+            GetCaretPos(&St.Caret);
+            States.push_back(St);
+            Shots.push_back(CaptureWindowImage(Memo->Handle(), true));
+        }
+        return States;
+    };
+    std::vector<TDibImage> WholeShots, AlongShots;
+    const std::vector<TState> Whole = Run(FromStartOnly, WholeShots);
+    const std::vector<TState> Along = Run(AlongFrom, AlongShots);
+    ASSERT_EQ(Whole.size(), Along.size());
+    for (std::size_t I = 0; I < Steps.size(); ++I) {
+        SCOPED_TRACE(Steps[I].Name);
+        EXPECT_EQ(Along[I].SelStart, Whole[I].SelStart);
+        EXPECT_EQ(Along[I].SelLength, Whole[I].SelLength);
+        EXPECT_EQ(Along[I].FirstLine, Whole[I].FirstLine);
+        EXPECT_EQ(Along[I].HScroll, Whole[I].HScroll);
+        EXPECT_EQ(Along[I].Caret.x, Whole[I].Caret.x);
+        EXPECT_EQ(Along[I].Caret.y, Whole[I].Caret.y);
+        EXPECT_TRUE(Along[I].Text == Whole[I].Text);
+        EXPECT_TRUE(AlongShots[I].Pixels == WholeShots[I].Pixels);
     }
 }
 

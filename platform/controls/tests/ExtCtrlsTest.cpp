@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -357,6 +358,26 @@ TEST_F(ExtCtrlsTest, ImagePlacesItsPictureAsStretchAndCenterSay)
     I->SetAutoSize(true);
     EXPECT_EQ(I->Width(), 2);
     EXPECT_EQ(I->Height(), 2);
+}
+
+TEST_F(ExtCtrlsTest, AnOpaqueImageTakenAwayLeavesTheBackgroundBehind)
+{
+    // An opaque picture spares the parent's erase while it shows; once it is gone the parent's
+    // background must be drawn again where it was, however it left.
+    auto Bmp = std::make_unique<TBitmap>(40, 30);
+    Bmp->Canvas()->Brush()->SetColor(clRed);
+    Bmp->Canvas()->FillRect(Rect(0, 0, 40, 30));
+    const std::function<void(TImage*)> Leave[] = {
+        [](TImage* I) { delete I; },
+        [](TImage* I) { I->SetParent(nullptr); }, // still the form's, freed with it
+    };
+    for (const auto& Away : Leave) {
+        auto* I = Add<TImage>("I", 10, 10, 40, 30);
+        I->Picture()->SetGraphic(Bmp.get());
+        ASSERT_EQ(Pixel(Form, 30, 25), clRed);
+        Away(I);
+        EXPECT_EQ(Pixel(Form, 30, 25), clWhite);
+    }
 }
 
 TEST_F(ExtCtrlsTest, ImageCanvasMakesABitmapOfTheControlsSize)

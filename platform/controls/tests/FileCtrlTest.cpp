@@ -210,8 +210,9 @@ TEST_F(FileCtrlTest, DirectoryListShowsThePathAndTheSubdirectories)
     EXPECT_EQ(Site.compare(0, Drive.size(), Drive), 0) << Drive;
     // Choosing "/" opens the root in the directory list.
     Drives->SetDrive("/");
-    if (Drive != "/")
+    if (Drive != "/") {
         EXPECT_EQ(D->Directory(), "/");
+    }
 }
 
 TEST_F(FileCtrlTest, FreedPartnersAreForgotten)

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -285,6 +286,91 @@ TEST_F(StdButtonsTest, EnterClicksTheDefaultAndEscTheCancelButton)
     Cancel->SetEnabled(false);
     PressKey(VK_ESCAPE);
     EXPECT_TRUE(Log.empty());
+}
+
+// Enter and Esc press a button once per press of the key: a key held down after its press
+// opened a box (or closed one) presses no button of the window in front with its repeats, so
+// the box neither flashes shut nor comes back; the next press does. A held Space clicks once,
+// when it is let go.
+TEST_F(StdButtonsTest, EnterEscAndSpaceClickOncePerPressOfTheKey)
+{
+    auto* Open = Add<TButton>("Open", 10, 10, 75, 25);
+    auto* Box = new TForm(nullptr);
+    Extra.push_back(Box);
+    Box->SetBounds(150, 150, 200, 120);
+    auto* Ok = new TButton(Box);
+    Ok->SetName("Ok");
+    Ok->SetParent(Box);
+    Ok->SetBounds(10, 10, 75, 25);
+    Ok->SetDefault(true);
+    Ok->SetModalResult(mrOk);
+    int Shown = 0;
+    bool Closed = false;
+    std::vector<std::function<void()>> InBox;
+    // The box's loop waiting runs the next step; without one it closes the box. A loop that
+    // keeps waiting fails the test instead of hanging it.
+    int Waits = 0;
+    SetWaitHandler([&] {
+        if (++Waits > 100)
+            return false;
+        if (!InBox.empty()) {
+            auto Step = InBox.front();
+            InBox.erase(InBox.begin());
+            Step();
+        } else if (Box->Visible())
+            Box->Close();
+        return true;
+    });
+    Open->OnClick = [&](TObject*) {
+        ++Shown;
+        Closed = Box->ShowModal() == mrOk;
+    };
+    ProcessMessages();
+    for (int Key : {VK_RETURN, VK_ESCAPE}) {
+        SCOPED_TRACE(Key == VK_RETURN ? "enter" : "esc");
+        Shown = 0;
+        Closed = false;
+        Open->SetCancel(Key == VK_ESCAPE);
+        Ok->SetCancel(Key == VK_ESCAPE);
+        Ok->SetDefault(Key == VK_RETURN);
+        Open->SetFocus();
+        ProcessMessages();
+        bool RepeatsLeftItUp = false;
+        // The press opens the box; the key stays down and repeats there, then a new press.
+        InBox = {[&] {
+            SimulateKeyRepeat(Key);
+            SimulateKeyRepeat(Key);
+            ProcessMessages();
+            RepeatsLeftItUp = Box->Visible();
+            SimulateKey(WM_KEYUP, Key);
+            SimulateKey(WM_KEYDOWN, Key);
+        }};
+        SimulateKey(WM_KEYDOWN, Key);
+        ProcessMessages();
+        EXPECT_TRUE(RepeatsLeftItUp);
+        EXPECT_TRUE(Closed);
+        // The new press closed the box and, held, does not open it again from the button
+        // beneath.
+        SimulateKeyRepeat(Key);
+        SimulateKey(WM_KEYUP, Key);
+        ProcessMessages();
+        EXPECT_FALSE(Box->Visible());
+        EXPECT_EQ(Shown, 1);
+    }
+    SetWaitHandler(nullptr);
+    // Space: pressed on the key's press, clicked once on its release, not on each repeat.
+    LogClicks(Open);
+    Open->SetFocus();
+    ProcessMessages();
+    Log.clear();
+    SimulateKey(WM_KEYDOWN, VK_SPACE, " ");
+    SimulateKeyRepeat(VK_SPACE, " ");
+    SimulateKeyRepeat(VK_SPACE, " ");
+    ProcessMessages();
+    EXPECT_TRUE(Log.empty());
+    SimulateKey(WM_KEYUP, VK_SPACE);
+    ProcessMessages();
+    EXPECT_EQ(Log, std::vector<std::string>{"Open"});
 }
 
 TEST_F(StdButtonsTest, SpaceAndMouseClickAButtonOnlyWhenReleasedOverIt)
@@ -758,8 +844,9 @@ TEST_F(StdButtonsTest, ScrollBarTakesTheLargestRangesAndPages)
         Bar->SetParams(INT_MAX, C.Min, C.Max);
         EXPECT_EQ(Bar->Position(), C.WantMaxPos) << Name;
         const bool Moves = C.WantMaxPos > C.Min;
-        if (Moves)
+        if (Moves) {
             EXPECT_EQ(Thumb().second, 183) << Name;
+        }
         Bar->SmallChange = INT_MAX;
         Bar->LargeChange = INT_MAX;
         ClickControl(Bar, 196, 8); // a step down from the last position

@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QBackingStore>
+#include <QWidget>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -318,8 +322,9 @@ TEST_F(StdEditTest, ScrollMessagesMoveTheView)
     };
     for (const TCase& C : Cases) {
         Send(M, C.Msg, C.W);
-        if (C.FirstLine >= 0)
+        if (C.FirstLine >= 0) {
             EXPECT_EQ(Send(M, EM_GETFIRSTVISIBLELINE), C.FirstLine) << C.W;
+        }
         EXPECT_EQ(GetScrollPos(M->Handle(), SB_VERT), Send(M, EM_GETFIRSTVISIBLELINE));
     }
     EXPECT_GT(Send(M, EM_GETFIRSTVISIBLELINE), 1); // a page is more than a line
@@ -580,6 +585,46 @@ TEST_F(StdEditTest, LoadAndSaveKeepTheFilesBytes)
     EXPECT_THROW(M->Lines()->LoadFromFile("/nonexistent/dir/file.txt"), EFOpenError);
 }
 
+// A large file is read with the busy pointer showing (the memo's change event comes while it
+// is read), a small one without; the pointer before it comes back either way, also when the
+// file is refused.
+TEST_F(StdEditTest, LargeFileLoadsUnderTheBusyPointer)
+{
+    TMemo* M = NewMemo();
+    ShowForm();
+    const HCURSOR Wait = LoadCursor(nullptr, IDC_WAIT);
+    std::vector<bool> WaitSeen;
+    M->OnChange = [&](TObject*) { WaitSeen.push_back(GetCursor() == Wait); };
+    const std::string Home = std::getenv("HOME");
+    std::string Large;
+    while (Large.size() < 600 * 1024)
+        Large += "a line of a large text file\r\n";
+    WriteFile(Home + "/small.txt", "a few lines\r\nof text\r\n");
+    WriteFile(Home + "/large.txt", Large);
+    WriteFile(Home + "/binary.txt", Large + std::string(1, '\0'));
+    // The pointer rests over the memo, which gives it back its own shape afterwards.
+    SimulateMouse(M->Handle(), WM_MOUSEMOVE, 5, 5);
+    ProcessMessages();
+    const HCURSOR Own = GetCursor();
+    ASSERT_NE(Own, Wait);
+    struct {
+        const char* Name;
+        bool Busy;
+    } Files[] = {{"/small.txt", false}, {"/large.txt", true}};
+    for (const auto& F : Files) {
+        WaitSeen.clear();
+        M->Lines()->LoadFromFile(Home + F.Name);
+        ASSERT_FALSE(WaitSeen.empty()) << F.Name;
+        EXPECT_EQ(WaitSeen.front(), F.Busy) << F.Name;
+        EXPECT_EQ(ScreenInstance()->Cursor(), crDefault) << F.Name;
+        EXPECT_EQ(GetCursor(), Own) << F.Name;
+    }
+    ScreenInstance()->SetCursor(crHandPoint);
+    EXPECT_THROW(M->Lines()->LoadFromFile(Home + "/binary.txt"), EFOpenError);
+    EXPECT_EQ(ScreenInstance()->Cursor(), crHandPoint);
+    ScreenInstance()->SetCursor(crDefault);
+}
+
 // ---- selection, modification, undo --------------------------------------------------------------
 
 TEST_F(StdEditTest, SelectionReplaceModifiedAndUndo)
@@ -634,7 +679,13 @@ TEST_F(StdEditTest, TypingThenAPasteCutOrReplacementUndoesOnlyTheLastEdit)
     } Cases[] = {
         {"paste", [&] { M->PasteFromClipboard(); }, "abXY"},
         {"replaced selection", [&] { M->SetSelText("XY"); }, "abXY"},
-        {"cut", [&] { M->SetSelStart(1); M->SetSelLength(1); M->CutToClipboard(); }, "a"},
+        {"cut",
+         [&] {
+             M->SetSelStart(1);
+             M->SetSelLength(1);
+             M->CutToClipboard();
+         },
+         "a"},
     };
     for (const auto& Case : Cases) {
         M->SetText("");
@@ -978,6 +1029,29 @@ TEST_F(StdEditTest, TextDrawnAtReportedPositionsCoversTheControlsText)
         EXPECT_EQ(Diff, 0);
         delete M;
     }
+}
+
+TEST_F(StdEditTest, AMemoFarLargerThanItsFormKeepsPicturesOfWhatShows)
+{
+    // 8000 x 8000 on a form of 400 x 300: neither the windows nor Qt keep a picture of the
+    // memo's size (256 MB), and the memo still shows its text in its top left corner.
+    TMemo* M = NewMemo();
+    M->SetBounds(10, 10, 8000, 8000);
+    M->SetText("first line\r\nsecond line");
+    ShowForm();
+    const std::int64_t FormPixels = 400 * 300;
+    EXPECT_LE(WindowImageBytes(), 3 * 4 * FormPixels);
+    for (QWidget* W : QApplication::topLevelWidgets())
+        if (QBackingStore* Store = W->backingStore()) {
+            EXPECT_LE(std::int64_t(Store->size().width()) * Store->size().height(), FormPixels);
+        }
+    const TDibImage Shot = CaptureWindowImage(Form->Handle(), true);
+    int Ink = 0;
+    for (int Y = 12; Y < 40; ++Y)
+        for (int X = 12; X < 100; ++X)
+            if ((Shot.Pixels[std::size_t(Y) * Shot.Width + X] & 0xFFFFFF) == 0)
+                ++Ink;
+    EXPECT_GT(Ink, 20);
 }
 
 TEST_F(StdEditTest, PasswordCharShowsInPlaceOfTheText)

@@ -125,6 +125,26 @@ TEST_F(ListsTest, ClickSelectsTheItemUnderThePointerAndFiresOnClick)
     EXPECT_EQ(L->ItemIndex(), -1);
 }
 
+TEST_F(ListsTest, SelectionFollowsTheIndexThroughChangesMadeInOneUpdate)
+{
+    // Inside BeginUpdate the selection marks wait for EndUpdate; they must then match the index
+    // the inserts and deletes moved.
+    Load(FiveItems);
+    auto* L = Find<TListBox>("ListBox1");
+    L->SetItemIndex(2); // "three"
+    L->Items()->BeginUpdate();
+    L->Items()->Insert(0, "zero");
+    L->Items()->Insert(0, "minus one");
+    L->Items()->Delete(1);
+    for (int I = 0; I < 1000; ++I)
+        L->Items()->Add("more");
+    L->Items()->EndUpdate();
+    EXPECT_EQ(L->ItemIndex(), 3);
+    EXPECT_EQ(L->Items()->Strings(L->ItemIndex()), "three");
+    for (int I = 0; I < L->Items()->Count(); ++I)
+        ASSERT_EQ(L->Selected(I), I == 3) << I;
+}
+
 TEST_F(ListsTest, KeysMoveTheSelectionAndScrollTopIndex)
 {
     Load(FiveItems);

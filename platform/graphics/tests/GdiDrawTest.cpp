@@ -48,8 +48,9 @@ TEST(Lines, XorPenDrawnTwiceRestores)
         SelectObject(S.Dc, GetStockObject(NULL_BRUSH));
         for (int Pass = 0; Pass < 2; ++Pass) {
             Rectangle(S.Dc, 1, 1, 9, 7);
-            if (Pass == 0)
+            if (Pass == 0) {
                 EXPECT_NE(S.At(1, 1), RGB(30, 60, 90)) << Mode;
+            }
         }
         EXPECT_EQ(S.Count(RGB(30, 60, 90)), 100) << Mode;
         SelectObject(S.Dc, Old);

@@ -41,10 +41,12 @@ TEST(PictureTest, LoadFromFileGoesBySignatureNotExtension)
         EXPECT_EQ(dynamic_cast<TIcon*>(P.Graphic()) != nullptr, C.Icon);
         EXPECT_EQ(dynamic_cast<TBitmap*>(P.Graphic()) != nullptr, !C.Icon);
         EXPECT_GT(P.Width(), 0);
-        if (C.Width)
+        if (C.Width) {
             EXPECT_EQ(P.Width(), C.Width);
-        if (C.Height)
+        }
+        if (C.Height) {
             EXPECT_EQ(P.Height(), C.Height);
+        }
     }
 }
 

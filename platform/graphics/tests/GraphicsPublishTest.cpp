@@ -180,8 +180,9 @@ TEST(GraphicsPublish, GraphicsLoadFromResourcesByName)
         EXPECT_EQ(G->Width(), C.Width);
         EXPECT_EQ(G->Height(), C.Height);
         EXPECT_EQ(dynamic_cast<TIcon*>(G) != nullptr, C.TopLeft == clNone);
-        if (auto* B = dynamic_cast<TBitmap*>(G); B && C.TopLeft != clNone)
+        if (auto* B = dynamic_cast<TBitmap*>(G); B && C.TopLeft != clNone) {
             EXPECT_EQ(B->Canvas()->Pixels(0, 0), C.TopLeft);
+        }
     }
 
     // An empty name empties the graphic.
@@ -227,8 +228,9 @@ TEST(GraphicsPublish, MissingOrBrokenResourceIsAFormError)
             EXPECT_EQ(E.FormName(), "Unit1.form");
             EXPECT_EQ(E.Line(), 3);
             EXPECT_EQ(E.Word(), C.Word);
-            if (C.Problem)
+            if (C.Problem) {
                 EXPECT_EQ(E.Problem(), C.Problem);
+            }
             EXPECT_NE(E.Message().find("Unit1.form, line 3: "), std::string::npos) << E.Message();
         }
         EXPECT_TRUE(P.Glyph()->Empty());
@@ -343,8 +345,9 @@ TEST(GraphicsPublish, EveryCutOfGoodDataReadsOrRaises)
                 EXPECT_EQ(Picture.Graphic(), nullptr) << N;
                 continue;
             }
-            if (N == Data.size())
+            if (N == Data.size()) {
                 EXPECT_EQ(Prop->GetStr(&Picture), Data);
+            }
         }
 }
 

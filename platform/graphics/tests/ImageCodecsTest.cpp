@@ -174,8 +174,9 @@ TEST(ImageCodecsTest, WrittenRowsMatchIndependentlyMadeFiles)
         std::string theirs = Fixture(file);
         std::string ours = EncodeBmp(DecodeImage(theirs), bpp);
         EXPECT_EQ(ours.substr(offBits(ours)), theirs.substr(offBits(theirs))); // rows
-        if (bpp <= 8)                                                          // colour table
+        if (bpp <= 8) { // colour table
             EXPECT_EQ(ours.substr(14 + 40, offBits(ours) - 54), theirs.substr(14 + 40, offBits(theirs) - 54));
+        }
         std::uint32_t fileSize = 0;
         std::memcpy(&fileSize, ours.data() + 2, 4);
         EXPECT_EQ(fileSize, ours.size());
@@ -248,8 +249,9 @@ TEST(ImageCodecsTest, PngRoundTripsOpaqueAndWithAlpha)
         EXPECT_EQ(back.HasAlpha, c.Image.HasAlpha);
         // Fully transparent pixels keep no colour in a PNG reader's hands; compare the rest.
         for (std::size_t i = 0; i < back.Pixels.size(); ++i)
-            if (c.Image.Pixels[i] >> 24)
+            if (c.Image.Pixels[i] >> 24) {
                 EXPECT_EQ(back.Pixels[i], c.Image.Pixels[i]) << i;
+            }
     }
     EXPECT_THROW(EncodePng(TDibImage()), EInvalidGraphic);
     EXPECT_THROW(EncodePng(MakeImage(3, 2, {Red})), EInvalidGraphic);
@@ -414,8 +416,9 @@ TEST(ImageCodecsTest, IconsRoundTripThroughEncodeIcon)
             EXPECT_EQ(back[i].HotSpotX, entries[i].HotSpotX);
             EXPECT_EQ(back[i].HotSpotY, entries[i].HotSpotY);
             for (std::size_t p = 0; p < back[i].Mask.size(); ++p)
-                if (!back[i].Mask[p]) // visible pixels keep their colour exactly
+                if (!back[i].Mask[p]) { // visible pixels keep their colour exactly
                     EXPECT_EQ(back[i].Image.Pixels[p], entries[i].Image.Pixels[p]) << p;
+                }
         }
     }
     TIconImage huge;

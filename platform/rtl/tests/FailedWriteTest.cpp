@@ -12,9 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <sys/resource.h>
@@ -183,6 +185,35 @@ TEST(FailedWrites, AFileStreamLeftByAnExceptionKeepsTheOldFile)
     } catch (const EAbort&) {
     }
     EXPECT_EQ(ReadFileBytes(File), "written during unwinding");
+}
+
+// A save in place that fails halfway, after its space was taken (a file system that copies on
+// write can still run out then, or the disk fail): the old content is put back. The file may grow
+// only a quarter of the way by the time the stream puts its content in place.
+TEST(FailedWrites, ASaveInPlaceThatFailsHalfwayPutsTheOldContentBack)
+{
+    const std::string Dir = MakeTempDir("halfway");
+    const std::string File = Dir + "/doc.txt";
+    const std::string Old = "old contents\r\n";
+    WriteFileBytes(File, Old);
+    ASSERT_EQ(link(File.c_str(), (Dir + "/second-name.txt").c_str()), 0);
+    {
+        std::optional<TDiskFull> Full;
+        TFileStream S(File, fmCreate);
+        S.WriteString(std::string(64 << 10, 'n'));
+        Full.emplace(16 << 10);
+    }
+    // Compared by length and start, so a failure does not print 16 KB.
+    for (const std::string& Name : {File, Dir + "/second-name.txt"}) {
+        const std::string Now = ReadFileBytes(Name);
+        EXPECT_EQ(Now.size(), Old.size()) << Name;
+        EXPECT_EQ(Now.substr(0, 32), Old) << Name;
+    }
+    std::vector<std::string> Names;
+    for (const auto& E : std::filesystem::directory_iterator(Dir))
+        Names.push_back(E.path().filename().string());
+    std::sort(Names.begin(), Names.end());
+    EXPECT_EQ(Names, (std::vector<std::string>{"doc.txt", "second-name.txt"}));
 }
 
 struct TUnreadableCase {

@@ -1,6 +1,8 @@
 // The save routes of the run-time never write a file other than the one named, refuse what they
-// may not or should not replace, keep a file's owner, mode and links, clean up after a killed
-// save, and let two programs write one settings file without losing each other's keys.
+// may not or should not replace, keep a file's owner, mode, links and extended attributes, never
+// lose the old content when a save in place meets a full disk, clean up after a killed save, and
+// let two programs write one settings file without losing each other's keys. The program's own
+// files at fixed names replace whatever stands there.
 #include "platform/rtl/IniFiles.h"
 #include "platform/rtl/Registry.h"
 #include "platform/rtl/Streams.h"
@@ -14,15 +16,24 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <iostream>
+#include <linux/capability.h>
 #include <ostream>
+#include <sched.h>
 #include <string>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
+#include <tuple>
 #include <unistd.h>
 #include <vector>
 
@@ -36,11 +47,16 @@ namespace {
 
 const std::string NewBytes = "new content\r\n";
 
-// One way the programs save bytes to a named file. Save answers "" on success, else the error
+// One way the programs save bytes to a named file. SaveBytes answers "" on success, else the error
 // it reported (an exception's message or the reason WriteFileAtomic gave).
 struct TRoute {
     const char* What;
-    std::function<std::string(const std::string& File)> Save;
+    std::function<std::string(const std::string& File, const std::string& Bytes)> SaveBytes;
+    // What the route reports when a save in place finds the disk full: the system's reason and
+    // that the file is unchanged, as far as the route passes a reason on (a text file's close
+    // raises the classic I/O error; a stream put in place by its destructor cannot report).
+    const char* FullDisk;
+    std::string Save(const std::string& File) const { return SaveBytes(File, NewBytes); }
 };
 
 std::string Caught(const std::function<void()>& Body)
@@ -53,39 +69,48 @@ std::string Caught(const std::function<void()>& Body)
     return {};
 }
 
+const char* const DiskFullUnchanged = "No space left on device. The file is unchanged.";
+
 const TRoute Routes[] = {
     {"WriteFileAtomic",
-     [](const std::string& F) {
+     [](const std::string& F, const std::string& B) {
          std::string Why;
-         return WriteFileAtomic(F, NewBytes, &Why) ? std::string() : (Why.empty() ? "(no reason)" : Why);
-     }},
+         return WriteFileAtomic(F, B, &Why) ? std::string() : (Why.empty() ? "(no reason)" : Why);
+     },
+     DiskFullUnchanged},
     {"SaveTextFile",
-     [](const std::string& F) { return Caught([&] { SaveTextFile(F, NewBytes, TTextFormat{}); }); }},
+     [](const std::string& F, const std::string& B) {
+         return Caught([&] { SaveTextFile(F, B, TTextFormat{}); });
+     },
+     DiskFullUnchanged},
     {"TMemoryStream::SaveToFile",
-     [](const std::string& F) {
+     [](const std::string& F, const std::string& B) {
          return Caught([&] {
              TMemoryStream M;
-             M.WriteString(NewBytes);
+             M.WriteString(B);
              M.SaveToFile(F);
          });
-     }},
+     },
+     DiskFullUnchanged},
     {"TFileStream(fmCreate)",
-     [](const std::string& F) {
+     [](const std::string& F, const std::string& B) {
          return Caught([&] {
              TFileStream S(F, fmCreate);
-             S.WriteString(NewBytes);
+             S.WriteString(B);
          });
-     }},
+     },
+     ""},
     {"Rewrite/CloseFile",
-     [](const std::string& F) {
+     [](const std::string& F, const std::string& B) {
          return Caught([&] {
              TextFile T;
              AssignFile(T, F);
              Rewrite(T);
-             Write(T, NewBytes);
+             Write(T, B);
              CloseFile(T);
          });
-     }},
+     },
+     "Disk full"},
 };
 
 void PrintTo(const TRoute& R, std::ostream* Out)
@@ -212,7 +237,348 @@ TEST_P(SaveRoutes, FollowLinksAndRefuseWhatIsNoFile)
         EXPECT_NE(N[0], '.') << "left behind: " << N;
 }
 
+// A file the user may write, in a folder they may not: the save rewrites the file itself.
+TEST_P(SaveRoutes, SaveAWritableFileInAFolderTheUserMayNotWrite)
+{
+    const TRoute& R = GetParam();
+    chmod(testing_support::HomeDir().c_str(), 0711);
+    const std::string Dir = MakeTempDir("closed");
+    const std::string File = Dir + "/open.txt";
+    WriteFileBytes(File, "old\r\n");
+    chmod(File.c_str(), 0666);
+    chmod(Dir.c_str(), 0555);
+    struct stat Before {};
+    ASSERT_EQ(stat(File.c_str(), &Before), 0);
+    EXPECT_TRUE(WithPermissions([&] {
+        const std::string Error = R.Save(File);
+        if (!Error.empty())
+            std::cerr << R.What << ": " << Error << "\n";
+        return Error.empty();
+    }));
+    EXPECT_EQ(ReadFileBytes(File), NewBytes);
+    struct stat After {};
+    ASSERT_EQ(stat(File.c_str(), &After), 0);
+    EXPECT_EQ(After.st_ino, Before.st_ino);
+    EXPECT_EQ(After.st_mode & 07777, 0666u);
+    EXPECT_EQ(Entries(Dir), std::vector<std::string>{"open.txt"});
+    chmod(Dir.c_str(), 0755);
+}
+
+// The extended attribute Name of Path, or "(none)".
+std::string Attribute(const std::string& Path, const char* Name)
+{
+    std::string Value(4096, '\0');
+    const ssize_t N = lgetxattr(Path.c_str(), Name, Value.data(), Value.size());
+    if (N < 0)
+        return "(none)";
+    Value.resize(static_cast<std::size_t>(N));
+    return Value;
+}
+
+// A POSIX access control list as the kernel stores it in an extended attribute: version 2, then
+// entries of tag, permissions and id, in the order of their tags.
+struct TAclEntry {
+    std::uint16_t Tag, Perm;
+    std::uint32_t Id;
+};
+std::string AclValue(std::initializer_list<TAclEntry> Entries)
+{
+    auto Put = [](std::string& Out, std::uint32_t V, int Bytes) {
+        for (int I = 0; I < Bytes; ++I)
+            Out += static_cast<char>((V >> (8 * I)) & 0xFF);
+    };
+    std::string Out;
+    Put(Out, 2, 4);
+    for (const TAclEntry& E : Entries) {
+        Put(Out, E.Tag, 2);
+        Put(Out, E.Perm, 2);
+        Put(Out, E.Id, 4);
+    }
+    return Out;
+}
+constexpr std::uint16_t AclUserObj = 0x01, AclUser = 0x02, AclGroupObj = 0x04, AclMask = 0x10,
+                        AclOther = 0x20;
+constexpr std::uint32_t AclNoId = 0xFFFFFFFF;
+
+// A replaced file keeps its extended attributes (the user's own and its access control list), and
+// gets none the old file did not have.
+TEST_P(SaveRoutes, KeepExtendedAttributes)
+{
+    const TRoute& R = GetParam();
+    const std::string Dir = MakeTempDir("xattr");
+    const std::string File = Dir + "/doc.txt";
+    WriteFileBytes(File, "old\r\n");
+    const std::string Acl = AclValue({{AclUserObj, 6, AclNoId},
+                                      {AclUser, 4, 65534},
+                                      {AclGroupObj, 4, AclNoId},
+                                      {AclMask, 4, AclNoId},
+                                      {AclOther, 0, AclNoId}});
+    if (setxattr(File.c_str(), "user.note", "kept", 4, 0) != 0 ||
+        setxattr(File.c_str(), "system.posix_acl_access", Acl.data(), Acl.size(), 0) != 0)
+        GTEST_SKIP() << "the test folder's file system keeps no extended attributes: "
+                     << std::strerror(errno);
+    struct stat Before {
+    }, After{};
+    ASSERT_EQ(stat(File.c_str(), &Before), 0);
+    ASSERT_EQ(R.Save(File), "");
+    EXPECT_EQ(ReadFileBytes(File), NewBytes);
+    ASSERT_EQ(stat(File.c_str(), &After), 0);
+    EXPECT_NE(After.st_ino, Before.st_ino) << "replaced, not rewritten in place";
+    EXPECT_EQ(Attribute(File, "user.note"), "kept");
+    EXPECT_EQ(Attribute(File, "system.posix_acl_access"), Acl);
+    EXPECT_EQ(After.st_mode & 07777, 0640u);
+
+    // The folder's default list would give a new file an access list; the saved file has none,
+    // as before.
+    const std::string Plain = Dir + "/plain.txt";
+    WriteFileBytes(Plain, "old\r\n");
+    chmod(Plain.c_str(), 0644);
+    const std::string Default = AclValue({{AclUserObj, 7, AclNoId},
+                                          {AclUser, 7, 65534},
+                                          {AclGroupObj, 5, AclNoId},
+                                          {AclMask, 7, AclNoId},
+                                          {AclOther, 5, AclNoId}});
+    ASSERT_EQ(setxattr(Dir.c_str(), "system.posix_acl_default", Default.data(), Default.size(), 0), 0);
+    ASSERT_EQ(R.Save(Plain), "");
+    EXPECT_EQ(Attribute(Plain, "system.posix_acl_access"), "(none)");
+    ASSERT_EQ(stat(Plain.c_str(), &After), 0);
+    EXPECT_EQ(After.st_mode & 07777, 0644u);
+}
+
 INSTANTIATE_TEST_SUITE_P(Table, SaveRoutes, testing::ValuesIn(Routes), RouteName);
+
+// ---------------------------------------------------------------------------------------------
+// A really full disk
+
+// Mounts a memory file system of Bytes at Dir for this process alone: in a mount namespace of its
+// own, inside a user namespace of its own when not root, whose powers are then given up so file
+// permissions bind as for any user. "" when done, else why not.
+std::string MountSmallDisk(const std::string& Dir, std::size_t Bytes)
+{
+    const bool Root = geteuid() == 0;
+    if (!Root) {
+        const std::string Uid = std::to_string(geteuid()), Gid = std::to_string(getegid());
+        if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
+            return std::string("no user namespace: ") + std::strerror(errno);
+        WriteFileBytes("/proc/self/setgroups", "deny");
+        WriteFileBytes("/proc/self/uid_map", Uid + " " + Uid + " 1");
+        WriteFileBytes("/proc/self/gid_map", Gid + " " + Gid + " 1");
+    } else if (unshare(CLONE_NEWNS) != 0) {
+        return std::string("no mount namespace: ") + std::strerror(errno);
+    }
+    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        mount("tw-small-disk", Dir.c_str(), "tmpfs", MS_NOSUID | MS_NODEV,
+              ("size=" + std::to_string(Bytes) + ",mode=0777").c_str()) != 0)
+        return std::string("cannot mount a memory file system: ") + std::strerror(errno);
+    if (!Root) {
+        __user_cap_header_struct Header{_LINUX_CAPABILITY_VERSION_3, 0};
+        __user_cap_data_struct None[2] = {};
+        if (syscall(SYS_capset, &Header, None) != 0)
+            return std::string("cannot give up the namespace's powers: ") + std::strerror(errno);
+    }
+    return {};
+}
+
+// Runs Body in a child process with a small disk of its own mounted at Dir (gone with the child)
+// and answers what Body answered; without Ran when no such disk could be had (Answer says why).
+struct TOnSmallDisk {
+    bool Ran = false;
+    std::string Answer;
+};
+TOnSmallDisk OnSmallDisk(const std::string& Dir, std::size_t Bytes, const std::function<std::string()>& Body)
+{
+    int Pipe[2];
+    if (pipe(Pipe) != 0)
+        return {false, "no pipe"};
+    const pid_t Child = fork();
+    if (Child == 0) {
+        close(Pipe[0]);
+        const std::string Why = MountSmallDisk(Dir, Bytes);
+        const std::string Said = Why.empty() ? "ran:" + Body() : "not:" + Why;
+        for (std::size_t Done = 0; Done < Said.size();) {
+            const ssize_t W = write(Pipe[1], Said.data() + Done, Said.size() - Done);
+            if (W <= 0)
+                break;
+            Done += static_cast<std::size_t>(W);
+        }
+        _exit(0);
+    }
+    close(Pipe[1]);
+    std::string Said;
+    char Buf[4096];
+    for (ssize_t N; (N = read(Pipe[0], Buf, sizeof Buf)) > 0;)
+        Said.append(Buf, static_cast<std::size_t>(N));
+    close(Pipe[0]);
+    int Status = 0;
+    waitpid(Child, &Status, 0);
+    if (Said.rfind("ran:", 0) == 0)
+        return {true, Said.substr(4)};
+    return {false, Said.empty() ? std::string("the child process said nothing") : Said.substr(4)};
+}
+
+// Fills the disk holding Path with a file there, then gives back Pages pages of it.
+void FillDiskBut(const std::string& Path, long Pages)
+{
+    const int Fd = open(Path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    const std::string Block(4096, 'f');
+    while (write(Fd, Block.data(), Block.size()) > 0) {
+    }
+    const off_t Size = lseek(Fd, 0, SEEK_END);
+    if (ftruncate(Fd, std::max<off_t>(0, Size / 4096 * 4096 - Pages * 4096)) != 0)
+        std::cerr << "the filler stays whole\n";
+    close(Fd);
+}
+
+// Why a save rewrites a file in place, and the free pages that leave room for the new content
+// once (in the temporary file beside the file, where one is made) but not twice.
+enum class TInPlaceWhy { HardLink, ClosedFolder, AnotherUsersFile };
+struct TInPlaceCase {
+    const char* What;
+    TInPlaceWhy Why;
+    long FreePages;
+};
+const TInPlaceCase InPlaceCases[] = {
+    {"HardLink", TInPlaceWhy::HardLink, 20},
+    {"ClosedFolder", TInPlaceWhy::ClosedFolder, 4},
+    {"AnotherUsersFile", TInPlaceWhy::AnotherUsersFile, 20},
+};
+
+class InPlaceOnAFullDisk : public testing::TestWithParam<std::tuple<TRoute, TInPlaceCase>> {};
+
+// A save that must rewrite the file in place, on a disk too full for the new content, leaves the
+// old content (and says so); once there is room, the same save goes through.
+TEST_P(InPlaceOnAFullDisk, LeavesTheOldContent)
+{
+    const TRoute& R = std::get<0>(GetParam());
+    const TInPlaceCase& C = std::get<1>(GetParam());
+    if (C.Why == TInPlaceWhy::AnotherUsersFile && geteuid() != 0)
+        GTEST_SKIP() << "only root can make a file that belongs to another user";
+    chmod(testing_support::HomeDir().c_str(), 0711);
+    const std::string Mount = MakeTempDir("disk");
+    const std::string Old = "old\r\n", New(64 << 10, 'n');
+    const TOnSmallDisk Result = OnSmallDisk(Mount, 1 << 20, [&] {
+        const std::string Dir = Mount + "/docs", File = Dir + "/doc.txt", Other = Dir + "/other-name.txt";
+        mkdir(Dir.c_str(), 0777);
+        chmod(Dir.c_str(), 0777);
+        WriteFileBytes(File, Old);
+        chmod(File.c_str(), 0666);
+        if (C.Why == TInPlaceWhy::HardLink && link(File.c_str(), Other.c_str()) != 0)
+            return std::string("no second name");
+        FillDiskBut(Mount + "/filler", C.FreePages);
+        if (C.Why == TInPlaceWhy::ClosedFolder)
+            chmod(Dir.c_str(), 0555);
+        if (C.Why != TInPlaceWhy::HardLink && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+            return std::string("cannot become another user");
+        auto Look = [&](const std::string& Error) {
+            // The message ends with what the route passes on (before it: which file).
+            const std::string End = R.FullDisk;
+            const bool Ends = !End.empty() && Error.size() >= End.size() &&
+                              Error.compare(Error.size() - End.size(), End.size(), End) == 0;
+            const std::string Now = ReadFileBytes(File);
+            std::string Seen = "error \"" + (Ends ? End : Error) + "\", content " +
+                               (Now == Old   ? "old"
+                                : Now == New ? "new"
+                                             : std::to_string(Now.size()) + " other bytes");
+            if (C.Why == TInPlaceWhy::HardLink)
+                Seen += ReadFileBytes(Other) == Now ? ", one file" : ", two files";
+            std::string Names;
+            for (const std::string& N : Entries(Dir))
+                Names += " " + N;
+            return Seen + ", folder:" + Names;
+        };
+        const std::string Full = Look(R.SaveBytes(File, New));
+        unlink((Mount + "/filler").c_str());
+        return Full + " / " + Look(R.SaveBytes(File, New));
+    });
+    if (!Result.Ran)
+        GTEST_SKIP() << "no small disk of its own for the test: " << Result.Answer;
+    const std::string Names = C.Why == TInPlaceWhy::HardLink ? " doc.txt other-name.txt" : " doc.txt";
+    const std::string Link = C.Why == TInPlaceWhy::HardLink ? ", one file" : "";
+    EXPECT_EQ(Result.Answer, "error \"" + std::string(R.FullDisk) + "\", content old" + Link + ", folder:" +
+                                 Names + " / error \"\", content new" + Link + ", folder:" + Names);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, InPlaceOnAFullDisk,
+                         testing::Combine(testing::ValuesIn(Routes), testing::ValuesIn(InPlaceCases)),
+                         [](const testing::TestParamInfo<std::tuple<TRoute, TInPlaceCase>>& Info) {
+                             std::string N;
+                             for (const char* P = std::get<0>(Info.param).What; *P; ++P)
+                                 if (std::isalnum(static_cast<unsigned char>(*P)))
+                                     N += *P;
+                             return N + "_" + std::get<1>(Info.param).What;
+                         });
+
+// ---------------------------------------------------------------------------------------------
+// The program's own files at fixed names
+
+// Whatever stands at a preview file's name is replaced by a plain document of this user: a link
+// is never followed (its target, or what another user meant it to reach, stays as it was), a
+// second name of another file stops being one, and an execute permission is not kept.
+TEST(ScratchFiles, ReplaceWhateverStandsAtTheName)
+{
+    const mode_t Mask = umask(022);
+    umask(Mask);
+    const std::string Bytes = "<p>preview</p>\r\n";
+    struct TCase {
+        const char* What;
+        std::function<void(const std::string& Dir, const std::string& Name)> Place;
+    } Cases[] = {
+        {"nothing", [](const std::string&, const std::string&) {}},
+        {"a link to another file of the user",
+         [](const std::string& Dir, const std::string& Name) {
+             fs::create_symlink(Dir + "/precious.txt", Name);
+         }},
+        {"a dangling link", [](const std::string& Dir,
+                               const std::string& Name) { fs::create_symlink(Dir + "/made.txt", Name); }},
+        {"a link to a folder",
+         [](const std::string& Dir, const std::string& Name) { fs::create_symlink(Dir + "/folder", Name); }},
+        {"a second name of another file",
+         [](const std::string& Dir, const std::string& Name) {
+             fs::create_hard_link(Dir + "/precious.txt", Name);
+         }},
+        {"an executable file",
+         [](const std::string&, const std::string& Name) {
+             WriteFileBytes(Name, "#!/bin/sh\necho ran\n");
+             chmod(Name.c_str(), 0755);
+         }},
+        {"a named pipe", [](const std::string&, const std::string& Name) { mkfifo(Name.c_str(), 0644); }},
+        {"a link another user left in a shared folder",
+         [](const std::string& Dir, const std::string& Name) {
+             chmod(Dir.c_str(), 01777);
+             fs::create_symlink(Dir + "/precious.txt", Name);
+             if (geteuid() == 0) {
+                 EXPECT_EQ(lchown(Name.c_str(), 65534, 65534), 0);
+             }
+         }},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.What);
+        const std::string Dir = MakeTempDir(std::string("scratch-") + std::to_string(&C - Cases));
+        WriteFileBytes(Dir + "/precious.txt", "precious\r\n");
+        fs::create_directory(Dir + "/folder");
+        const std::string Name = Dir + "/temp.html";
+        C.Place(Dir, Name);
+        std::string Why;
+        ASSERT_TRUE(WriteScratchFile(Name, Bytes, &Why)) << Why;
+        struct stat St {};
+        ASSERT_EQ(lstat(Name.c_str(), &St), 0);
+        EXPECT_TRUE(S_ISREG(St.st_mode));
+        EXPECT_EQ(St.st_nlink, 1u);
+        EXPECT_EQ(St.st_uid, geteuid());
+        EXPECT_EQ(St.st_mode & 07777, 0666u & ~Mask);
+        EXPECT_EQ(ReadFileBytes(Name), Bytes);
+        EXPECT_EQ(ReadFileBytes(Dir + "/precious.txt"), "precious\r\n");
+        EXPECT_EQ(Entries(Dir), (std::vector<std::string>{"folder", "precious.txt", "temp.html"}));
+        EXPECT_TRUE(fs::is_empty(Dir + "/folder"));
+    }
+    // Only a folder at the name is refused, and stays.
+    const std::string Dir = MakeTempDir("scratch-folder");
+    fs::create_directory(Dir + "/temp.html");
+    std::string Why;
+    EXPECT_FALSE(WriteScratchFile(Dir + "/temp.html", Bytes, &Why));
+    EXPECT_EQ(Why, "Is a directory");
+    EXPECT_TRUE(fs::is_directory(Dir + "/temp.html"));
+}
 
 // The program's own fixed names stand for a file system blind to case: they keep finding the
 // file, for writing too.

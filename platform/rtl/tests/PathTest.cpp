@@ -1,3 +1,4 @@
+#include "platform/rtl/IniFiles.h"
 #include "platform/rtl/SysUtils.h"
 
 #include "platform/testing/TestSupport.h"
@@ -5,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <pwd.h>
 #include <set>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -76,6 +79,129 @@ TEST_F(Paths, SettingsDirectoryFollowsXdgAndProgramName)
     unsetenv("XDG_CONFIG_HOME");
     EXPECT_EQ(SettingsDir(), testing_support::HomeDir() + "/.config/wendle");
     setenv("XDG_CONFIG_HOME", ConfigDir().c_str(), 1);
+}
+
+// The home folder the account database gives this user.
+std::string AccountHome()
+{
+    const passwd* Pw = getpwuid(geteuid());
+    return Pw && Pw->pw_dir ? Pw->pw_dir : "";
+}
+
+// Settings that land in the account's real home, under a program name of the test's own, and
+// are removed with what the test made there.
+class AccountSettings : public Paths {
+protected:
+    void SetUp() override
+    {
+        Paths::SetUp();
+        Home = AccountHome();
+        if (Home.empty() || access(Home.c_str(), W_OK) != 0)
+            GTEST_SKIP() << "the account's home folder cannot hold settings: \"" << Home << "\"";
+        SetProgramName("tw-settings-test-" + std::to_string(getpid()));
+        Expected = Home + "/.config/" + ProgramName();
+        HadConfig = DirectoryExists(Home + "/.config");
+    }
+    void TearDown() override
+    {
+        std::error_code Ec;
+        std::filesystem::remove_all(Expected, Ec);
+        if (!HadConfig)
+            rmdir((Home + "/.config").c_str());
+        setenv("HOME", testing_support::HomeDir().c_str(), 1);
+        setenv("XDG_CONFIG_HOME", ConfigDir().c_str(), 1);
+        Paths::TearDown();
+    }
+    std::string Home, Expected;
+    bool HadConfig = false;
+};
+
+// Without a home in the environment the settings go to the account's home, never to a shared
+// folder such as /tmp.
+TEST_F(AccountSettings, ComeFromTheAccountsHomeWhenHomeIsUnset)
+{
+    struct {
+        const char* Home;
+        const char* Xdg;
+    } Cases[] = {{nullptr, nullptr}, {"", nullptr}, {nullptr, "relative/config"}, {"relative", ""}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(std::string(C.Home ? C.Home : "(unset)") + " " + (C.Xdg ? C.Xdg : "(unset)"));
+        C.Home ? setenv("HOME", C.Home, 1) : unsetenv("HOME");
+        C.Xdg ? setenv("XDG_CONFIG_HOME", C.Xdg, 1) : unsetenv("XDG_CONFIG_HOME");
+        EXPECT_EQ(SettingsDir(), Expected);
+        EXPECT_TRUE(DirectoryExists(Expected));
+    }
+}
+
+// Settings are never read from a folder another user owns or can write: another user could put
+// a browser.ini there that names their own program. The account's home is used instead. A
+// folder of the user's own inside a sticky folder everybody shares is safe.
+TEST_F(AccountSettings, AreNeverReadFromAFolderOthersControl)
+{
+    // Folders of another user or group are made only as root.
+    const bool Root = geteuid() == 0;
+    enum TWhose { Mine, Theirs, TheirGroup, LinkToTheirs };
+    struct TCase {
+        const char* What;
+        bool Safe;
+        mode_t BaseMode, DirMode;
+        TWhose Whose;
+    } Cases[] = {
+        {"a folder of the user's own", true, 0755, 0700, Mine},
+        {"the user's folder inside a shared sticky folder", true, 01777, 0700, Mine},
+        {"a folder everybody may write", false, 0755, 0777, Mine},
+        {"the user's folder inside one everybody may write", false, 0777, 0700, Mine},
+        {"a folder another user owns", false, 0755, 0755, Theirs},
+        {"a folder another group may write", false, 0755, 0770, TheirGroup},
+        {"a link to another user's folder", false, 0755, 0755, LinkToTheirs},
+    };
+    chmod(testing_support::HomeDir().c_str(), 0755);
+    for (const TCase& C : Cases) {
+        if (C.Whose != Mine && !Root)
+            continue;
+        SCOPED_TRACE(C.What);
+        const std::string Base = MakeTempDir("base" + std::to_string(&C - Cases));
+        chmod(Base.c_str(), C.BaseMode);
+        const std::string Dir = Base + "/" + ProgramName();
+        const std::string Made = C.Whose == LinkToTheirs ? Base + "-theirs" : Dir;
+        mkdir(Made.c_str(), C.DirMode);
+        chmod(Made.c_str(), C.DirMode);
+        if (C.Whose != Mine) {
+            EXPECT_EQ(chown(Made.c_str(), C.Whose == TheirGroup ? geteuid() : 65534, 65534), 0);
+        }
+        if (C.Whose == LinkToTheirs)
+            std::filesystem::create_directory_symlink(Made, Dir);
+        WriteFileBytes(Dir + "/browser.ini", "[Configuration]\r\nIE=/their/program\r\n");
+        setenv("XDG_CONFIG_HOME", Base.c_str(), 1);
+        EXPECT_EQ(SettingsDir(), C.Safe ? Dir : Expected);
+        EXPECT_EQ(TIniFile("browser.ini").ReadString("Configuration", "IE", "ERROR"),
+                  C.Safe ? "/their/program" : "ERROR");
+    }
+}
+
+// A user whose account has no usable home, given another user's settings folder: the settings
+// go to a fresh private folder for the run, and nothing of the other user's is read.
+TEST_F(Paths, AUserWithoutAHomeReadsNoOtherUsersSettings)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only root can run the test as a user without a home";
+    chmod(testing_support::HomeDir().c_str(), 0755);
+    chmod(ConfigDir().c_str(), 0755);
+    WriteFileBytes(SettingsDir() + "/browser.ini", "[Configuration]\r\nIE=/their/program\r\n");
+    chmod(Settings().c_str(), 0755);
+    const std::string Temp = std::filesystem::temp_directory_path().string();
+    EXPECT_TRUE(testing_support::WithPermissions([&] {
+        unsetenv("HOME");
+        const std::string Dir = SettingsDir();
+        const std::string Read = TIniFile("browser.ini").ReadString("Configuration", "IE", "ERROR");
+        struct stat St {};
+        const bool Private = Dir.rfind(Temp + "/tamsel-settings-", 0) == 0 && stat(Dir.c_str(), &St) == 0 &&
+                             St.st_uid == geteuid() && (St.st_mode & 07777) == 0700;
+        std::cerr << "settings in " << Dir << ", IE=" << Read << "\n";
+        std::error_code Ec;
+        std::filesystem::remove_all(Dir, Ec); // this child ends without running exit handlers
+        return Private && Read == "ERROR";
+    }));
 }
 
 TEST_F(Paths, MissingNamesFallBackToAnotherCase)

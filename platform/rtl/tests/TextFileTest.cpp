@@ -53,6 +53,9 @@ TEST_F(TextFiles, FilesComeBackByteIdentical)
         {"blank lines at the end", "a\r\n\r\n\r\n", TTextFormat::teUtf8, TTextFormat::lbCRLF, true},
         {"1252 LF no final", "\xFCml\xE4ut\nend", TTextFormat::teWindows1252, TTextFormat::lbLF, false},
         {"NUL byte", std::string("a\0b\n", 4), TTextFormat::teUtf8, TTextFormat::lbLF, true},
+        {"mixed", "a\r\nb\nc\r\n", TTextFormat::teUtf8, TTextFormat::lbCRLF, true},
+        {"mixed, no final break", "a\nb\r\nc\rd", TTextFormat::teUtf8, TTextFormat::lbLF, false},
+        {"mixed 1252", "\xE9\r\n\xE9\n\n\r\n", TTextFormat::teWindows1252, TTextFormat::lbCRLF, true},
     };
     for (const auto& c : cases) {
         TTextFormat f;
@@ -117,6 +120,47 @@ TEST_F(TextFiles, SavingConvertsEditedLines)
     // New files default to CR LF.
     SaveTextFile(f, "x\ny\n", TTextFormat{});
     EXPECT_EQ(ReadFileBytes(f), "x\r\ny\r\n");
+}
+
+TEST_F(TextFiles, EditedLinesOfAMixedFileKeepTheBreaksOfTheLinesAround)
+{
+    // Line 2 ends in LF, the others in CR LF; the text as the programs hold it is all CR LF.
+    const std::string File = "one\r\ntwo\nthree\r\nfour\r\n{\n}\r\n{\n}\r\nend\n";
+    TTextFormat F;
+    const std::string Text = DecodeText(File, &F);
+    ASSERT_EQ(Text, "one\r\ntwo\r\nthree\r\nfour\r\n{\r\n}\r\n{\r\n}\r\nend\r\n");
+    EXPECT_EQ(EncodeText(Text, F), File);
+    struct {
+        const char* What;
+        std::string Edited, Saved;
+    } const Cases[] = {
+        {"a line added takes the break of the line above",
+         "one\r\ntwo\r\nnew\r\nthree\r\nfour\r\n{\r\n}\r\n{\r\n}\r\nend\r\n",
+         "one\r\ntwo\nnew\nthree\r\nfour\r\n{\n}\r\n{\n}\r\nend\n"},
+        {"at the top, the file's first break", "top\r\n" + Text, "top\r\n" + File},
+        {"a changed line too", "one\r\nTWO\r\nthree\r\nfour\r\n{\r\n}\r\n{\r\n}\r\nend\r\n",
+         "one\r\nTWO\r\nthree\r\nfour\r\n{\n}\r\n{\n}\r\nend\n"},
+        {"a line taken out", "one\r\nthree\r\nfour\r\n{\r\n}\r\n{\r\n}\r\nend\r\n",
+         "one\r\nthree\r\nfour\r\n{\n}\r\n{\n}\r\nend\n"},
+        {"edits far apart leave the lines between alone",
+         "ONE\r\ntwo\r\nthree\r\nfour\r\n{\r\n}\r\n{\r\n}\r\nEND\r\n",
+         "ONE\r\ntwo\nthree\r\nfour\r\n{\n}\r\n{\n}\r\nEND\r\n"},
+        {"lines that repeat", "one\r\ntwo\r\nthree\r\nfour\r\n{\r\n}\r\nx\r\n{\r\n}\r\nend\r\n",
+         "one\r\ntwo\nthree\r\nfour\r\n{\n}\r\nx\r\n{\n}\r\nend\n"},
+        {"lines moved", "four\r\none\r\ntwo\r\nthree\r\n{\r\n}\r\n{\r\n}\r\nend\r\n",
+         "four\r\none\r\ntwo\nthree\r\n{\n}\r\n{\n}\r\nend\n"},
+        {"the last line without its break", "one\r\ntwo\r\nthree\r\nfour\r\n{\r\n}\r\n{\r\n}\r\nend",
+         "one\r\ntwo\nthree\r\nfour\r\n{\n}\r\n{\n}\r\nend"},
+        {"everything new", "x\r\ny\r\n", "x\r\ny\r\n"},
+        {"empty", "", ""},
+    };
+    for (const auto& C : Cases)
+        EXPECT_EQ(EncodeText(C.Edited, F), C.Saved) << C.What;
+
+    // A file of one kind of break throughout remembers nothing per line.
+    DecodeText("a\nb\nc", &F);
+    EXPECT_TRUE(F.LineBreaks.empty());
+    EXPECT_TRUE(F.LineHashes.empty());
 }
 
 TEST_F(TextFiles, ErrorsAreStreamErrors)

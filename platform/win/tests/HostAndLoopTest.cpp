@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 
 using namespace wintest;
 
@@ -341,8 +342,9 @@ TEST_F(HostTest, ScrollBarsTakeTheLargestRangesAndPages)
         for (int Y = 16; Y < 300 - 16; ++Y)
             if (PixelAt(I, 200 - 8, Y) != Track)
                 Last = Y;
-        if (C.WantMaxPos > C.Min)
+        if (C.WantMaxPos > C.Min) {
             EXPECT_EQ(Last, 300 - 17) << Name;
+        }
         // Dragging the thumb up past the track gives the first position.
         SimulateMouseAt(100 + 200 - 8, 100 + 300 - 20, WM_LBUTTONDOWN);
         SimulateMouseAt(100 + 200 - 8, 100 + 2, WM_MOUSEMOVE);
@@ -351,8 +353,9 @@ TEST_F(HostTest, ScrollBarsTakeTheLargestRangesAndPages)
         SCROLLINFO Got{};
         Got.fMask = SIF_TRACKPOS;
         GetScrollInfo(T, SB_VERT, &Got);
-        if (C.WantMaxPos > C.Min)
+        if (C.WantMaxPos > C.Min) {
             EXPECT_EQ(Got.nTrackPos, C.Min) << Name;
+        }
         DestroyWindow(T);
     }
 }
@@ -517,6 +520,43 @@ TEST_F(MoreTest, MouseAndKeyboardHooksMayDiscardInput)
     EXPECT_TRUE(FirstOf(T, WM_CONTEXTMENU));
     UnhookWindowsHookEx(gMouseHook);
     UnhookWindowsHookEx(gKeyHook);
+}
+
+// A held key repeats on the desktop as pairs of a release and a press; the window hears one
+// press, its repeats (marked by the previous key state, bit 30) and one release, and a
+// character for each press.
+TEST_F(MoreTest, HeldKeyIsOnePressItsRepeatsAndOneRelease)
+{
+    HWND T = Top();
+    SetFocus(T);
+    ProcessPendingMessages();
+    Log().clear();
+    SimulateKey(WM_KEYDOWN, 'A', "a");
+    SimulateKeyRepeat('A', "a");
+    SimulateKeyRepeat('A', "a", false); // a pair the toolkit did not mark: the same moment tells
+    SimulateKey(WM_KEYUP, 'A');
+    ProcessPendingMessages();
+    std::vector<std::pair<UINT, bool>> Seen;
+    for (const TRecord& R : Log())
+        if (R.Wnd == T && (R.Msg == WM_KEYDOWN || R.Msg == WM_KEYUP || R.Msg == WM_CHAR))
+            Seen.emplace_back(R.Msg, (R.LParam & (LPARAM(1) << 30)) != 0);
+    const std::vector<std::pair<UINT, bool>> Want = {
+        {WM_KEYDOWN, false}, {WM_CHAR, false}, {WM_KEYDOWN, true}, {WM_CHAR, true},
+        {WM_KEYDOWN, true},  {WM_CHAR, true},  {WM_KEYUP, true}};
+    EXPECT_EQ(Seen, Want);
+    EXPECT_FALSE(GetKeyState('A') < 0);
+    // A press after a release the program never heard (another loop took it) is a new press.
+    Log().clear();
+    SimulateKey(WM_KEYDOWN, 'B', "b");
+    ProcessPendingMessages();
+    SimulateKey(WM_KEYDOWN, 'B', "b");
+    SimulateKey(WM_KEYUP, 'B');
+    ProcessPendingMessages();
+    std::vector<bool> Repeats;
+    for (const TRecord& R : Log())
+        if (R.Wnd == T && R.Msg == WM_KEYDOWN)
+            Repeats.push_back((R.LParam & (LPARAM(1) << 30)) != 0);
+    EXPECT_EQ(Repeats, (std::vector<bool>{false, false}));
 }
 
 TEST_F(MoreTest, RedrawWindowPaintsNowWithChildrenAndFrame)

@@ -547,6 +547,58 @@ TEST_F(ModelTest, RenderingComposesFrameClientAndClippedChildren)
     DeleteDC(Mem);
 }
 
+TEST_F(ModelTest, ALargeChildKeepsOnlyWhatItsParentShowsAndAHiddenOneNothing)
+{
+    // A 3000 x 3000 child in a 300 x 200 window, painted as a board of 100-pixel squares, red
+    // where the square's column and row add up even, else blue.
+    HWND T = Top(0, 0, 300, 200, WS_POPUP | WS_VISIBLE);
+    HWND C = Child(T, -1000, -1000, 3000, 3000);
+    Handlers()[C] = [](HWND W, UINT M, WPARAM, LPARAM, LRESULT* R) {
+        if (M != WM_PAINT)
+            return false;
+        PAINTSTRUCT PS;
+        HDC DC = BeginPaint(W, &PS);
+        HBRUSH Red = CreateSolidBrush(RGB(255, 0, 0)), Blue = CreateSolidBrush(RGB(0, 0, 255));
+        for (int Y = PS.rcPaint.top / 100; Y * 100 < PS.rcPaint.bottom; ++Y)
+            for (int X = PS.rcPaint.left / 100; X * 100 < PS.rcPaint.right; ++X) {
+                RECT Square = Bounds(X * 100, Y * 100, 100, 100);
+                FillRect(DC, &Square, (X + Y) % 2 ? Blue : Red);
+            }
+        DeleteObject(Red);
+        DeleteObject(Blue);
+        EndPaint(W, &PS);
+        *R = 0;
+        return true;
+    };
+    auto Shows = [&](int ChildX, int ChildY) {
+        TDibImage I = CaptureWindowImage(T);
+        for (int Y = 5; Y < 200; Y += 37)
+            for (int X = 5; X < 300; X += 41) {
+                const int Column = (X - ChildX) / 100, Row = (Y - ChildY) / 100;
+                ASSERT_EQ(PixelAt(I, X, Y), (Column + Row) % 2 ? 0x0000FFu : 0xFF0000u) << X << "," << Y;
+            }
+    };
+    const std::int64_t Window = 300 * 200 * 4;
+    Shows(-1000, -1000);
+    EXPECT_LE(WindowImageBytes(), 2 * Window);
+    // Moved, it brings in and paints what now shows.
+    SetWindowPos(C, nullptr, -1250, -1130, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    Shows(-1250, -1130);
+    EXPECT_LE(WindowImageBytes(), 2 * Window);
+    // What a scroll brings into the picture from outside it is to be painted.
+    HRGN Update = CreateRectRgn(0, 0, 0, 0);
+    ScrollWindowEx(C, 0, -60, nullptr, nullptr, Update, nullptr, 0);
+    EXPECT_TRUE(PtInRegion(Update, 1300, 1130 + 200 - 30));
+    EXPECT_FALSE(PtInRegion(Update, 1300, 1130 + 100));
+    DeleteObject(Update);
+    // Hidden, it keeps nothing; shown again, it is painted whole.
+    InvalidateRect(C, nullptr, FALSE);
+    ShowWindow(C, SW_HIDE);
+    EXPECT_LE(WindowImageBytes(), Window);
+    ShowWindow(C, SW_SHOWNA);
+    Shows(-1250, -1130);
+}
+
 TEST_F(ModelTest, CaptionIsPaintedActiveOrInactive)
 {
     HWND A = Top(0, 0, 200, 100, WS_OVERLAPPED | WS_CAPTION | WS_VISIBLE);

@@ -1,5 +1,5 @@
-// The test program links the resources tamsel does: no name among them is given twice, or tamsel
-// would refuse to start.
+// Built into each program's test executable, which links the resources that program does (see
+// tw_program_resources): no name among them is given twice, or the program would refuse to start.
 #include "platform/graphics/ResourceCheck.h"
 
 #include <gtest/gtest.h>
