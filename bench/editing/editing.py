@@ -16,6 +16,7 @@ Rows (the default is all but "large"):
   key      CPU per key typed at line 5000 of jquery.js (114 keys); idle CPU per second with it open
   page     opening a 10 MB script (time, memory), then Page Down 5,000 times from its top (CPU
            and time per page; 7,400 pages go through the file in a window of 52 lines)
+  nav      the script editor's Goto Next function in the 10 MB script (20 clicks from its top)
   line1mb  CPU per key in a 1 MB single-line (minified) script (10 keys)
   line5mb  End, then one key, in a 5 MB single line (time and CPU of each)
   large    opening a 200 MB text file (time and memory; needs several GiB per program)
@@ -325,7 +326,9 @@ class Program:
         self.x.xlib.XSync(self.x.dpy, 0)
         self.x.drain()
         start = time.monotonic()
-        if len(k) == 1:
+        if isinstance(k, tuple):  # a click at a point of the window
+            xdotool("mousemove", "--window", str(self.window), str(k[0]), str(k[1]), "click", "1")
+        elif len(k) == 1:
             self.x.char(k)
         else:
             self.x.key(k)
@@ -378,6 +381,14 @@ def row_page(p, files, prep):
     return r
 
 
+def row_nav(p, files, prep):
+    p.open(p.spec["open"], files["big"])
+    prep(p)
+    k = p.keys_shown([WENDLE_NEXT_FUNCTION] * 20, 5)
+    # (xdotool's click returns once the program has taken it: only the CPU figure tells)
+    return {"nav_cpu_ms": k["cpu_ms"]}
+
+
 def row_line1mb(p, files, prep):
     r = p.open(p.spec["open"], files["line1mb"])
     prep(p)
@@ -401,8 +412,10 @@ def row_large(p, files, prep):
     return {"large_s": r["open_s"], "large_cpu_s": r["open_cpu_s"], "large_mb": r["open_mb"]}
 
 
-ROWS = {"key": row_key, "page": row_page, "line1mb": row_line1mb, "line5mb": row_line5mb,
+ROWS = {"key": row_key, "page": row_page, "nav": row_nav, "line1mb": row_line1mb, "line5mb": row_line5mb,
         "large": row_large}
+# The function navigator's Goto Next button in the script editor's window.
+WENDLE_NEXT_FUNCTION = (49, 80)
 
 # (figure, row, label, format, goal as a multiple of the bare editor's figure)
 FIGURES = [
@@ -415,6 +428,7 @@ FIGURES = [
     ("page_cpu_ms", "page", "Page Down, 10 MB script: CPU per page (ms)", "%.2f", 1.0),
     ("page_ms", "page", "  key to screen, mean (ms)", "%.2f", 1.0),
     ("page_missed", "page", "  keys that showed nothing", "%d", None),
+    ("nav_cpu_ms", "nav", "Goto Next function, 10 MB script: CPU (ms)", "%.1f", None),
     ("line1mb_cpu_ms", "line1mb", "CPU per key, 1 MB single line (ms)", "%.1f", None),
     ("line1mb_shown_ms", "line1mb", "  key to screen, median (ms)", "%.1f", None),
     ("line5mb_end_s", "line5mb", "End in a 5 MB single line (s)", "%.2f", None),
@@ -481,7 +495,7 @@ def build(programs):
 
 def main():
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    ap.add_argument("--rows", default="key,page,line1mb,line5mb")
+    ap.add_argument("--rows", default="key,page,nav,line1mb,line5mb")
     ap.add_argument("--programs", default="bare,tamsel,wendle")
     ap.add_argument("--other", help="bin directory of another build: adds its tamsel and wendle")
     ap.add_argument("--display", help="use this X display (with a window manager) instead of a new Xvfb")
@@ -545,6 +559,8 @@ def main():
                 for n in names:
                     if n == "bare" and row == "line5mb":
                         continue  # the bare editor spends minutes on End in a line of 5 MB
+                    if row == "nav" and not n.startswith("wendle"):
+                        continue  # the script editor's own command
                     spec = specs[n]
                     prep = spec.get("prep", lambda p: p.wait_idle())
                     p = None
