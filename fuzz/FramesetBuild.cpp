@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
 {
     if (Size == 0)
         return 0;
-    const int Kind = 1 + Data[0] % 3;
+    const auto Kind = static_cast<TSourceKind>(1 + Data[0] % 3);
     const bool WithScripts = (Data[0] & 8) != 0;
     const std::string Text(reinterpret_cast<const char*>(Data + 1), Size - 1);
     TStringList Lines;

@@ -30,16 +30,16 @@ void CheckImage(const TDibImage& Image)
 // Small enough to give to the GDI bitmaps on every run without slowing the fuzzer down.
 constexpr std::size_t SmallImage = 4096;
 
-void CheckMasked(TMemoryStream& Stream, std::uint8_t Transp, int Kind, const TBitmap* Plain)
+void CheckMasked(TMemoryStream& Stream, TTransparency Transp, int Kind, const TBitmap* Plain)
 {
     std::unique_ptr<TBitmap> Mask;
     auto Picture = LoadImageWithMaskFromStream(&Stream, Transp, Mask);
-    if (Transp == 2)
+    if (Transp == TTransparency::GivenColour)
         Check(Kind == itGif89);
     if (!Picture)
         return;
     Check(Plain && Picture->Width() == Plain->Width() && Picture->Height() == Plain->Height());
-    if (Transp == 0) {
+    if (Transp == TTransparency::None) {
         Check(!Mask);
         return;
     }
@@ -62,7 +62,7 @@ void CheckEngineLoader(const std::uint8_t* Data, std::size_t Size, const TDibIma
     const bool Transparent = GifTransparentColor(&Stream, Colour);
     Check(Stream.Position() == 3);
     Check(!Transparent || Kind == itGif89);
-    for (std::uint8_t Transp : {std::uint8_t(0), std::uint8_t(1)})
+    for (TTransparency Transp : {TTransparency::None, TTransparency::BottomLeft})
         CheckMasked(Stream, Transp, Kind, Plain.get());
 }
 

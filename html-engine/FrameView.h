@@ -9,6 +9,10 @@
 // Nothing of the tree is freed while one of its own handlers may still be on the stack (a
 // link click that replaces the page that holds the link): frames, views and framesets that
 // leave the tree are hidden, handed to the frame viewer and freed from a posted message.
+//
+// The code: FrameView.cpp (the frame viewer), FrameViewSets.cpp (building and loading the tree),
+// FrameViewFrame.cpp (one frame and its document), FrameViewLayout.cpp (sizes and dividers),
+// FrameViewHistory.cpp (the frames' and the frame viewer's histories).
 #pragma once
 
 #include "html-engine/HtmlImageUtil.h"
@@ -22,6 +26,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 class TStream;
@@ -44,11 +49,10 @@ using THotSpotTargetEvent =
 using TWindowRequestEvent =
     std::function<void(TObject* Sender, const std::string& Target, const std::string& URL)>;
 
-// Where a frame's document comes from: Kind 0 the file FileName, 1 Buffer and Size, 2 Strings,
-// 3 Stream (the frameset builder's numbering). A request event's buffer, list or stream stays
-// the program's.
+// Where a frame's document comes from: the file FileName, Buffer and Size, Strings or Stream, as
+// Kind says. A request event's buffer, list or stream stays the program's.
 struct TFrameSource {
-    int Kind = 0;
+    TSourceKind Kind = TSourceKind::File;
     std::string FileName;
     const char* Buffer = nullptr;
     std::size_t Size = 0;
@@ -365,6 +369,12 @@ protected:
 
 private:
     template <class F> void ForEachViewer(F Each) const;
+    // Value becomes the setting Field and goes to every view through Set; false (and nothing
+    // done) when the setting already has it.
+    template <class T>
+    bool CopyToViewers(T& Field, const std::type_identity_t<T>& Value, void (THTMLViewer::*Set)(T));
+    void CopyFontNameToViewers(std::string& Field, const std::string& Value,
+                               void (THTMLViewer::*Set)(const std::string&));
     void SetMargin(int Index, double Value);
     void SetProcessingOn(bool On);
     // The history's common step: forward entries go, the shown set becomes entry 0, the list is

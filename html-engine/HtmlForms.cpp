@@ -46,6 +46,17 @@ void SetTextAlignOf(TCanvas* Canvas, UINT Align)
     SetTextAlign(Canvas->Handle(), Align);
 }
 
+// The sunken box of a control that shows text, with the canvas set for the text: the control's
+// font, drawn transparent from the top left.
+void DrawTextBox(TCanvas* Canvas, TWinControl* Control, int X, int Y, int W, int H)
+{
+    DrawControlBox(Canvas, X, Y, false, Y + H, X + W);
+    Canvas->Brush()->SetStyle(bsClear);
+    Canvas->Font()->Assign(Control->Font());
+    SetTextAlignOf(Canvas, TA_TOP | TA_LEFT);
+    SetBkMode(Canvas->Handle(), TRANSPARENT);
+}
+
 // The text of the lines of a list or text area, drawn in its box one under the other.
 void DrawLines(TCanvas* Canvas, TStrings* Lines, int From, int To, int X, int Y, int W, int H, int LineHeight)
 {
@@ -173,6 +184,22 @@ void TFormControlObj::UsePreFont(TWinControl* AControl)
     AControl->Font()->SetSize(10);
 }
 
+TKeyEvent TFormControlObj::FormKeys()
+{
+    return [this](TObject* Sender, WORD& Key, TShiftState Shift) {
+        if (OwnerForm)
+            OwnerForm->EditKeyDown(Sender, Key, Shift);
+    };
+}
+
+bool TFormControlObj::NameValueSubmission(int Index, bool Submits, std::string& S) const
+{
+    if (Index > 0 || !Submits)
+        return false;
+    S = Name + "=" + Value;
+    return true;
+}
+
 void TFormControlObj::PaintOnCanvas(TCanvas*, int, int) {}
 
 void TFormControlObj::RestoreInitialValue() {}
@@ -211,10 +238,7 @@ TEditFormControlObj::TEditFormControlObj(TSectionList* ADocument, ThtmlForm* For
         E->SetMaxLength(std::max(0, A->Value));
     if (Type == "password")
         E->SetPasswordChar('*');
-    E->OnKeyDown = [this](TObject* Sender, WORD& Key, TShiftState Shift) {
-        if (OwnerForm)
-            OwnerForm->EditKeyDown(Sender, Key, Shift);
-    };
+    E->OnKeyDown = FormKeys();
     TakeControl(E);
 }
 
@@ -226,11 +250,7 @@ TEdit* TEditFormControlObj::Edit() const
 void TEditFormControlObj::PaintOnCanvas(TCanvas* Canvas, int X, int Y)
 {
     const int W = Width(), H = Height();
-    Canvas->Font()->Assign(Control->Font());
-    DrawControlBox(Canvas, X, Y, false, Y + H, X + W);
-    SetTextAlignOf(Canvas, TA_TOP | TA_LEFT);
-    SetBkMode(Canvas->Handle(), TRANSPARENT);
-    Canvas->Brush()->SetStyle(bsClear);
+    DrawTextBox(Canvas, Control, X, Y, W, H);
     std::string Shown = Edit()->Text();
     // A printed password stays as hidden as it is on the screen.
     if (Edit()->PasswordChar())
@@ -352,10 +372,7 @@ void TCheckBoxFormControlObj::RestoreInitialValue()
 
 bool TCheckBoxFormControlObj::GetSubmission(int Index, std::string& S)
 {
-    if (Index > 0 || !CheckBox()->Checked())
-        return false;
-    S = Name + "=" + Value;
-    return true;
+    return NameValueSubmission(Index, CheckBox()->Checked(), S);
 }
 
 // ---- Radio button -------------------------------------------------------------------------------
@@ -423,20 +440,14 @@ void TRadioButtonFormControlObj::RestoreInitialValue()
 
 bool TRadioButtonFormControlObj::GetSubmission(int Index, std::string& S)
 {
-    if (Index > 0 || !RadioButton->Checked())
-        return false;
-    S = Name + "=" + Value;
-    return true;
+    return NameValueSubmission(Index, RadioButton->Checked(), S);
 }
 
 // ---- Hidden and image inputs --------------------------------------------------------------------
 
 bool THiddenFormControlObj::GetSubmission(int Index, std::string& S)
 {
-    if (Index > 0)
-        return false;
-    S = Name + "=" + Value;
-    return true;
+    return NameValueSubmission(Index, true, S);
 }
 
 void TImageFormControlObj::SubmitFromImage()
@@ -462,6 +473,27 @@ bool TImageFormControlObj::GetSubmission(int Index, std::string& S)
 }
 
 // ---- List box and combo box ---------------------------------------------------------------------
+
+namespace {
+
+// Puts the options' texts into List (a list box or a drop-down list), replacing what it held.
+template <class TList> void FillList(TList* List, const TStringList& Options)
+{
+    List->Items()->BeginUpdate();
+    List->Clear();
+    for (int I = 0; I < Options.Count(); ++I)
+        List->Items()->Add(Options[I]);
+    List->Items()->EndUpdate();
+}
+
+// A list that shows one chosen item has one: the first when none was chosen.
+template <class TList> void ChooseFirstWhenNone(TList* List)
+{
+    if (List->ItemIndex() < 0 && List->Items()->Count() > 0)
+        List->SetItemIndex(0);
+}
+
+} // namespace
 
 TListBoxFormControlObj::TListBoxFormControlObj(TSectionList* ADocument, ThtmlForm* Form, int Position,
                                                TAttributeList* Attributes)
@@ -495,6 +527,11 @@ void TListBoxFormControlObj::AddOption(const std::string& Text, const std::strin
     LongestText = std::max(LongestText, CharCount(Text));
 }
 
+bool TListBoxFormControlObj::InitiallySelected(int I) const
+{
+    return static_cast<TOptionObj*>(Options.Objects(I))->InitiallySelected;
+}
+
 std::string TListBoxFormControlObj::OptionValueOf(int I) const
 {
     const auto* Option = static_cast<TOptionObj*>(Options.Objects(I));
@@ -504,11 +541,7 @@ std::string TListBoxFormControlObj::OptionValueOf(int I) const
 void TListBoxFormControlObj::PaintOnCanvas(TCanvas* Canvas, int X, int Y)
 {
     const int W = Width(), H = Height();
-    DrawControlBox(Canvas, X, Y, false, Y + H, X + W);
-    Canvas->Brush()->SetStyle(bsClear);
-    Canvas->Font()->Assign(Control->Font());
-    SetTextAlignOf(Canvas, TA_TOP | TA_LEFT);
-    SetBkMode(Canvas->Handle(), TRANSPARENT);
+    DrawTextBox(Canvas, Control, X, Y, W, H);
     TStrings* Items = ListBox()->Items();
     const int Top = ListBox()->TopIndex();
     const int Last = std::min(Items->Count() - 1, Top + std::max(VisibleRows, 1) - 1);
@@ -518,21 +551,16 @@ void TListBoxFormControlObj::PaintOnCanvas(TCanvas* Canvas, int X, int Y)
 void TListBoxFormControlObj::RestoreInitialValue()
 {
     TListBox* L = ListBox();
-    L->Items()->BeginUpdate();
-    L->Clear();
-    for (int I = 0; I < Options.Count(); ++I)
-        L->Items()->Add(Options[I]);
-    L->Items()->EndUpdate();
+    FillList(L, Options);
     if (L->MultiSelect()) {
         for (int I = 0; I < Options.Count(); ++I)
-            L->SetSelected(I, static_cast<TOptionObj*>(Options.Objects(I))->InitiallySelected);
+            L->SetSelected(I, InitiallySelected(I));
     } else {
         for (int I = 0; I < Options.Count(); ++I)
-            if (static_cast<TOptionObj*>(Options.Objects(I))->InitiallySelected)
+            if (InitiallySelected(I))
                 L->SetItemIndex(I);
     }
-    if (L->ItemIndex() < 0 && L->Items()->Count() > 0)
-        L->SetItemIndex(0);
+    ChooseFirstWhenNone(L);
     L->SetTopIndex(0);
 }
 
@@ -576,11 +604,7 @@ TComboBox* TComboFormControlObj::ComboBox() const
 void TComboFormControlObj::PaintOnCanvas(TCanvas* Canvas, int X, int Y)
 {
     const int W = Width(), H = Height();
-    DrawControlBox(Canvas, X, Y, false, Y + H, X + W);
-    Canvas->Brush()->SetStyle(bsClear);
-    Canvas->Font()->Assign(Control->Font());
-    SetTextAlignOf(Canvas, TA_TOP | TA_LEFT);
-    SetBkMode(Canvas->Handle(), TRANSPARENT);
+    DrawTextBox(Canvas, Control, X, Y, W, H);
     const int I = ComboBox()->ItemIndex();
     if (I >= 0 && I < ComboBox()->Items()->Count())
         DrawLines(Canvas, ComboBox()->Items(), I, I, X, Y, W, H, 0);
@@ -589,16 +613,11 @@ void TComboFormControlObj::PaintOnCanvas(TCanvas* Canvas, int X, int Y)
 void TComboFormControlObj::RestoreInitialValue()
 {
     TComboBox* C = ComboBox();
-    C->Items()->BeginUpdate();
-    C->Clear();
+    FillList(C, Options);
     for (int I = 0; I < Options.Count(); ++I)
-        C->Items()->Add(Options[I]);
-    C->Items()->EndUpdate();
-    for (int I = 0; I < Options.Count(); ++I)
-        if (static_cast<TOptionObj*>(Options.Objects(I))->InitiallySelected)
+        if (InitiallySelected(I))
             C->SetItemIndex(I);
-    if (C->ItemIndex() < 0 && C->Items()->Count() > 0)
-        C->SetItemIndex(0);
+    ChooseFirstWhenNone(C);
 }
 
 bool TComboFormControlObj::GetSubmission(int Index, std::string& S)
@@ -633,10 +652,7 @@ TTextAreaFormControlObj::TTextAreaFormControlObj(TSectionList* ADocument, ThtmlF
     auto* M = new TMemo(nullptr);
     UsePreFont(M);
     M->SetScrollBars(ssBoth);
-    M->OnKeyDown = [this](TObject* Sender, WORD& Key, TShiftState Shift) {
-        if (OwnerForm)
-            OwnerForm->EditKeyDown(Sender, Key, Shift);
-    };
+    M->OnKeyDown = FormKeys();
     TakeControl(M);
 }
 
@@ -653,11 +669,7 @@ void TTextAreaFormControlObj::AddLine(const std::string& Line)
 void TTextAreaFormControlObj::PaintOnCanvas(TCanvas* Canvas, int X, int Y)
 {
     const int W = Width(), H = Height();
-    DrawControlBox(Canvas, X, Y, false, Y + H, X + W);
-    Canvas->Brush()->SetStyle(bsClear);
-    Canvas->Font()->Assign(Control->Font());
-    SetTextAlignOf(Canvas, TA_TOP | TA_LEFT);
-    SetBkMode(Canvas->Handle(), TRANSPARENT);
+    DrawTextBox(Canvas, Control, X, Y, W, H);
     TStrings* Lines = Memo()->Lines();
     const int Last = std::min(Lines->Count(), RowCount) - 1;
     DrawLines(Canvas, Lines, 0, Last, X, Y, W, H, Canvas->TextHeight("A"));

@@ -88,6 +88,10 @@ protected:
     void TakeControl(TWinControl* AControl);
     // The font of text controls: the document's preformatted font at 10 points.
     void UsePreFont(TWinControl* AControl);
+    // The key handler of text controls: the keys go to the form (see ThtmlForm::EditKeyDown).
+    TKeyEvent FormKeys();
+    // The one submission of a control that submits NAME=VALUE when Submits (checked, or always).
+    bool NameValueSubmission(int Index, bool Submits, std::string& S) const;
 };
 
 class TEditFormControlObj : public TFormControlObj {
@@ -182,6 +186,8 @@ public:
     TStringList Options; // display text, with its TOptionObj (owned)
 
 protected:
+    // Whether option I was marked SELECTED.
+    bool InitiallySelected(int I) const;
     // The submitted value of option I: its VALUE, else its text.
     std::string OptionValueOf(int I) const;
 };

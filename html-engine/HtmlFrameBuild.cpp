@@ -39,15 +39,48 @@ TScriptEvent HandlerOf(const TSubFrameSet* Set)
 
 } // namespace
 
-// Opens the source, prepares the scanner and runs Run(Found). A file's errors pass on; those of
-// the other sources end the run with what was found until then.
-template <class TRun>
-bool THtmlParser::RunFrameset(int Kind, const std::string& FileName, const void* Buffer, std::size_t Size,
-                              TStream* Stream, TStrings* Strings, TRun Run)
+// One run of the frameset builder or probe over one source: the scanner's source and the
+// state of the run, opened by Run and released at its end.
+class THtmlParser::TFramesetBuild {
+public:
+    TFramesetBuild(THtmlParser& AParser, TSourceKind AKind, const std::string& AFileName, const void* ABuffer,
+                   std::size_t ASize, TStream* AStream, TStrings* AStrings)
+        : P(AParser), PS(AParser.PS), Kind(AKind), FileName(AFileName), Buffer(ABuffer), Size(ASize),
+          Stream(AStream), Strings(AStrings)
+    {
+    }
+
+    // Opens the source, prepares the scanner and runs Read(Found). A file's errors pass on;
+    // those of the other sources end the run with what was found until then. False for a kind
+    // that names no source.
+    template <class TRead> bool Run(TRead Read);
+
+    // The top of a document: its head, then every FRAMESET up to the first body content.
+    void Top(TSubFrameSet* Frameset, bool& Found);
+    // True when a FRAMESET comes before any body content.
+    bool Probe();
+
+private:
+    void Open();
+    // One FRAMESET (current) into Set; returns with its end tag (or the end of input) current.
+    void Build(TSubFrameSet* Set);
+    void SkipNoFrames();
+
+    THtmlParser& P;
+    TParseState& PS;
+    const TSourceKind Kind;
+    const std::string& FileName;
+    const void* const Buffer;
+    const std::size_t Size;
+    TStream* const Stream;
+    TStrings* const Strings;
+};
+
+template <class TRead> bool THtmlParser::TFramesetBuild::Run(TRead Read)
 {
-    if (Kind < 0 || Kind > 3)
+    if (Kind < TSourceKind::File || Kind > TSourceKind::Stream)
         return false;
-    RefuseNestedParse(nullptr);
+    P.RefuseNestedParse(nullptr);
     struct TEnd {
         THtmlParser& Parser;
         ~TEnd()
@@ -58,64 +91,65 @@ bool THtmlParser::RunFrameset(int Kind, const std::string& FileName, const void*
             Parser.PS.NestDepth = 0;
             Parser.PS.Parsing = false;
         }
-    } End{*this};
+    } End{P};
     PS.Parsing = true;
     PS.NestDepth = 0;
     PS.Title.clear();
     PS.Base.clear();
     PS.BaseTarget.clear();
     bool Found = false;
-    auto Open = [&] {
-        switch (Kind) {
-        case 0:
-            OpenSourceFile(FileName);
-            break;
-        case 1:
-            OpenSourceBuffer(Buffer, Size);
-            break;
-        case 2:
-            OpenSourceStrings(Strings);
-            break;
-        default:
-            if (Stream)
-                Stream->SetPosition(0);
-            OpenSourceStream(Stream);
-            break;
-        }
-        ResetScanner();
-    };
-    if (Kind == 0) {
+    if (Kind == TSourceKind::File) {
         Open();
-        Run(Found);
+        Read(Found);
         return Found;
     }
     try {
         Open();
-        Run(Found);
+        Read(Found);
     } catch (const std::exception&) {
     }
     return Found;
 }
 
-void THtmlParser::SkipNoFrames()
+void THtmlParser::TFramesetBuild::Open()
+{
+    switch (Kind) {
+    case TSourceKind::File:
+        P.OpenSourceFile(FileName);
+        break;
+    case TSourceKind::Buffer:
+        P.OpenSourceBuffer(Buffer, Size);
+        break;
+    case TSourceKind::Strings:
+        P.OpenSourceStrings(Strings);
+        break;
+    default:
+        if (Stream)
+            Stream->SetPosition(0);
+        P.OpenSourceStream(Stream);
+        break;
+    }
+    P.ResetScanner();
+}
+
+void THtmlParser::TFramesetBuild::SkipNoFrames()
 {
     do
-        GetSymbol();
+        P.GetSymbol();
     while (PS.Sy != NoFramesEndSy && PS.Sy != EofSy);
 }
 
-// One FRAMESET (current) into Set; returns with its end tag (or the end of input) current.
-void THtmlParser::FramesetBuild(TSubFrameSet* Set, const std::string& FileName)
+void THtmlParser::TFramesetBuild::Build(TSubFrameSet* Set)
 {
     Set->ReadDimensions(&PS.Attributes);
-    GetSymbol();
+    P.GetSymbol();
     while (PS.Sy != FrameSetEndSy && PS.Sy != EofSy) {
         switch (PS.Sy) {
         case FrameSetSy: {
             TNestGuard Nest(PS.NestDepth);
             if (!Nest.Allowed)
                 break;
-            FramesetBuild(Set->AppendFrameSet(), FileName);
+            Build(Set->AppendFrameSet());
             break;
         }
         case FrameSy:
@@ -126,75 +160,75 @@ void THtmlParser::FramesetBuild(TSubFrameSet* Set, const std::string& FileName)
             break;
         case ScriptSy:
             // Every frameset hands its scripts to the frame viewer's handler, nested ones too.
-            ParseScript(Set, HandlerOf(Set));
+            P.ParseScript(Set, HandlerOf(Set));
             break;
         default:
             break;
         }
-        GetSymbol();
+        P.GetSymbol();
     }
     Set->CloseFrameSet(PS.Title, PS.Base, PS.BaseTarget);
 }
 
-void THtmlParser::FramesetTop(TSubFrameSet* Frameset, const std::string& FileName, bool& Found)
+void THtmlParser::TFramesetBuild::Top(TSubFrameSet* Frameset, bool& Found)
 {
-    NextCh();
-    GetSymbol();
+    P.NextCh();
+    P.GetSymbol();
     while (PS.Sy != EofSy && !IsBodySymbol(PS.Sy)) {
         switch (PS.Sy) {
         case TitleSy:
-            ParseTitle();
+            P.ParseTitle();
             break;
         case BaseSy:
-            ParseBase();
+            P.ParseBase();
             break;
         case FrameSetSy:
             Found = true;
             // Leaves its end tag current, which the next pass skips.
-            FramesetBuild(Frameset, FileName);
+            Build(Frameset);
             break;
         case NoFramesSy:
             SkipNoFrames();
-            GetSymbol();
+            P.GetSymbol();
             break;
         case ScriptSy:
-            ParseScript(Frameset, HandlerOf(Frameset));
-            GetSymbol();
+            P.ParseScript(Frameset, HandlerOf(Frameset));
+            P.GetSymbol();
             break;
         default:
-            GetSymbol();
+            P.GetSymbol();
             break;
         }
     }
 }
 
-bool THtmlParser::FramesetProbe()
+bool THtmlParser::TFramesetBuild::Probe()
 {
-    NextCh();
-    GetSymbol();
+    P.NextCh();
+    P.GetSymbol();
     for (;;) {
         if (PS.Sy == EofSy || IsBodySymbol(PS.Sy))
             return false;
         if (PS.Sy == FrameSetSy)
             return true;
         if (PS.Sy == ScriptSy)
-            ParseScript(nullptr, TScriptEvent());
-        GetSymbol();
+            P.ParseScript(nullptr, TScriptEvent());
+        P.GetSymbol();
     }
 }
 
-bool THtmlParser::FramesetParse(TSubFrameSet* Frameset, int Kind, const std::string& FileName,
+bool THtmlParser::FramesetParse(TSubFrameSet* Frameset, TSourceKind Kind, const std::string& FileName,
                                 const void* Buffer, std::size_t Size, TStream* Stream, TStrings* Strings)
 {
     if (!Frameset)
         return false;
-    return RunFrameset(Kind, FileName, Buffer, Size, Stream, Strings,
-                       [&](bool& Found) { FramesetTop(Frameset, FileName, Found); });
+    TFramesetBuild Build(*this, Kind, FileName, Buffer, Size, Stream, Strings);
+    return Build.Run([&](bool& Found) { Build.Top(Frameset, Found); });
 }
 
-bool THtmlParser::IsFramesetDocument(int Kind, const std::string& FileName, TStrings* Strings,
+bool THtmlParser::IsFramesetDocument(TSourceKind Kind, const std::string& FileName, TStrings* Strings,
                                      const void* Buffer, std::size_t Size, TStream* Stream)
 {
-    return RunFrameset(Kind, FileName, Buffer, Size, Stream, Strings,
-                       [&](bool& Found) { Found = FramesetProbe(); });
+    TFramesetBuild Build(*this, Kind, FileName, Buffer, Size, Stream, Strings);
+    return Build.Run([&](bool& Found) { Found = Build.Probe(); });
 }

@@ -399,7 +399,7 @@ namespace {
 // The mask for a picture decoded without the shared palette, then the picture the caller keeps.
 // Without a shared palette the second decode would give the same pixels, so the first is kept.
 template <class TLoad>
-std::unique_ptr<TBitmap> LoadMasked(const TLoad& Load, std::uint8_t Transp, TColor GifColor,
+std::unique_ptr<TBitmap> LoadMasked(const TLoad& Load, TTransparency Transp, TColor GifColor,
                                     std::unique_ptr<TBitmap>& Mask)
 {
     const HPALETTE Saved = ImgDecode::DecoderPalette;
@@ -414,7 +414,8 @@ std::unique_ptr<TBitmap> LoadMasked(const TLoad& Load, std::uint8_t Transp, TCol
     ImgDecode::DecoderPalette = Saved;
     if (!Plain)
         return nullptr;
-    Mask = Transp == 2 ? BuildMask(Plain.get(), true, GifColor) : BuildMask(Plain.get(), false, 0);
+    Mask = Transp == TTransparency::GivenColour ? BuildMask(Plain.get(), true, GifColor)
+                                                : BuildMask(Plain.get(), false, 0);
     if (!Mask)
         return nullptr;
     if (!SharedPalette)
@@ -425,22 +426,22 @@ std::unique_ptr<TBitmap> LoadMasked(const TLoad& Load, std::uint8_t Transp, TCol
 
 } // namespace
 
-std::unique_ptr<TBitmap> LoadImageWithMask(const std::string& FileName, std::uint8_t& Transp,
+std::unique_ptr<TBitmap> LoadImageWithMask(const std::string& FileName, TTransparency& Transp,
                                            std::unique_ptr<TBitmap>& Mask)
 {
     if (!FileExists(FileName))
         return nullptr;
     TColor GifColor = 0;
     if (LowerCase(ExtractFileExt(FileName)) == ".gif" && GifTransparentColorOfFile(FileName, GifColor))
-        Transp = 2;
+        Transp = TTransparency::GivenColour;
     Mask.reset();
-    if (Transp == 0)
+    if (Transp == TTransparency::None)
         return LoadImageFromFile(FileName, true);
     return LoadMasked([&](bool Convert) { return LoadImageFromFile(FileName, Convert); }, Transp, GifColor,
                       Mask);
 }
 
-std::unique_ptr<TBitmap> LoadImageWithMaskFromStream(TMemoryStream* Stream, std::uint8_t& Transp,
+std::unique_ptr<TBitmap> LoadImageWithMaskFromStream(TMemoryStream* Stream, TTransparency& Transp,
                                                      std::unique_ptr<TBitmap>& Mask)
 {
     if (!Stream || !Stream->Memory() || Stream->Size() < 20)
@@ -448,9 +449,9 @@ std::unique_ptr<TBitmap> LoadImageWithMaskFromStream(TMemoryStream* Stream, std:
     Stream->SetPosition(0);
     TColor GifColor = 0;
     if (GifTransparentColor(Stream, GifColor))
-        Transp = 2;
+        Transp = TTransparency::GivenColour;
     Mask.reset();
-    if (Transp == 0)
+    if (Transp == TTransparency::None)
         return LoadImageFromStream(Stream, true);
     return LoadMasked([&](bool Convert) { return LoadImageFromStream(Stream, Convert); }, Transp, GifColor,
                       Mask);
@@ -690,7 +691,7 @@ std::unique_ptr<TBitmap> ConvertToSharedPalette(std::unique_ptr<TBitmap> Bitmap)
 // ---------------------------------------------------------------------------------------------
 // The image cache
 
-TBitmapItem::TBitmapItem(std::unique_ptr<TObject> AImage, std::uint8_t Transparency,
+TBitmapItem::TBitmapItem(std::unique_ptr<TObject> AImage, TTransparency Transparency,
                          std::unique_ptr<TBitmap> AMask)
     : MaskKind(Transparency), Picture(std::move(AImage)), MaskBitmap(std::move(AMask))
 {

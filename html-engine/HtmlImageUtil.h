@@ -148,12 +148,17 @@ int ImageTypeOfFile(const std::string& FileName);
 // library's own reader.
 std::unique_ptr<TBitmap> LoadImageFromFile(const std::string& FileName, bool Convert);
 std::unique_ptr<TBitmap> LoadImageFromStream(TMemoryStream* Stream, bool Convert);
-// The picture with its transparency mask. Transp on entry: 1 asks for the bottom-left pixel's
-// colour to be transparent, 0 for none; a GIF with a transparent colour makes it 2. With Transp
-// non-zero the result is null unless a mask could be made. The stream needs at least 20 bytes.
-std::unique_ptr<TBitmap> LoadImageWithMask(const std::string& FileName, std::uint8_t& Transp,
+// How a picture's mask is made: none; from the colour of its bottom-left pixel (IMG TRANSP);
+// from a given colour (a GIF's transparent colour, or one a bitmap request names).
+enum class TTransparency : std::uint8_t { None = 0, BottomLeft = 1, GivenColour = 2 };
+
+// The picture with its transparency mask. Transp on entry: BottomLeft asks for the bottom-left
+// pixel's colour to be transparent, None for no mask; a GIF with a transparent colour makes it
+// GivenColour. With a transparency the result is null unless a mask could be made. The stream
+// needs at least 20 bytes.
+std::unique_ptr<TBitmap> LoadImageWithMask(const std::string& FileName, TTransparency& Transp,
                                            std::unique_ptr<TBitmap>& Mask);
-std::unique_ptr<TBitmap> LoadImageWithMaskFromStream(TMemoryStream* Stream, std::uint8_t& Transp,
+std::unique_ptr<TBitmap> LoadImageWithMaskFromStream(TMemoryStream* Stream, TTransparency& Transp,
                                                      std::unique_ptr<TBitmap>& Mask);
 
 // The transparent colour of a GIF89a whose graphic control extension follows the global colour
@@ -198,12 +203,12 @@ private:
 // One cache entry: the picture (a TBitmap, or an animated GIF) and its mask, both owned.
 class TBitmapItem : public TObject {
 public:
-    // Transparency: 0 no mask, 1 mask from the bottom-left pixel, 2 from a GIF's transparent colour.
-    TBitmapItem(std::unique_ptr<TObject> AImage, std::uint8_t Transparency, std::unique_ptr<TBitmap> AMask);
+    // Transparency: how AMask was made (None: there is no mask).
+    TBitmapItem(std::unique_ptr<TObject> AImage, TTransparency Transparency, std::unique_ptr<TBitmap> AMask);
 
     int Age = 0;   // document loads since its last use
     int Users = 0; // documents showing it
-    std::uint8_t MaskKind = 0;
+    TTransparency MaskKind = TTransparency::None;
     std::unique_ptr<TObject> Picture;
     std::unique_ptr<TBitmap> MaskBitmap;
 };

@@ -61,7 +61,7 @@ void PictureSize(TObject* Picture, int& Width, int& Height)
 
 // ---- TSectionList::FetchImage -------------------------------------------------------------------
 
-TObject* TSectionList::FetchImage(const std::string& Name, std::uint8_t& Transparent, bool& FromCache,
+TObject* TSectionList::FetchImage(const std::string& Name, TTransparency& Transparent, bool& FromCache,
                                   TBitmap*& Mask, TImageHold& Hold)
 {
     Mask = nullptr;
@@ -79,13 +79,13 @@ TObject* TSectionList::FetchImage(const std::string& Name, std::uint8_t& Transpa
             FromCache = true;
             TBitmapItem* Entry = ImageCache->Item(Index);
             if (auto* Bitmap = dynamic_cast<TBitmap*>(Picture)) {
-                if (Entry->MaskKind == 2)
-                    Transparent = 2;
-                else if (Transparent == 1) {
+                if (Entry->MaskKind == TTransparency::GivenColour)
+                    Transparent = TTransparency::GivenColour;
+                else if (Transparent == TTransparency::BottomLeft) {
                     if (!Entry->MaskBitmap)
                         Entry->MaskBitmap = BuildMask(Bitmap, false, 0);
                     if (Entry->MaskBitmap)
-                        Entry->MaskKind = 1;
+                        Entry->MaskKind = TTransparency::BottomLeft;
                 }
                 Mask = Entry->MaskBitmap.get();
             }
@@ -103,8 +103,8 @@ TObject* TSectionList::FetchImage(const std::string& Name, std::uint8_t& Transpa
             Picture.reset(Given);
             if (Given && Color != -1) {
                 OwnMask = BuildMask(Given, true, Color);
-                Transparent = 2;
-            } else if (Given && Transparent == 1)
+                Transparent = TTransparency::GivenColour;
+            } else if (Given && Transparent == TTransparency::BottomLeft)
                 OwnMask = BuildMask(Given, false, 0);
         } else if (OnImageRequest) {
             TMemoryStream* Stream = nullptr;
@@ -132,7 +132,7 @@ TObject* TSectionList::FetchImage(const std::string& Name, std::uint8_t& Transpa
 
     TObject* Result = Picture.get();
     Mask = OwnMask.get();
-    const std::uint8_t MaskKind = OwnMask ? Transparent : 0;
+    const TTransparency MaskKind = OwnMask ? Transparent : TTransparency::None;
     auto Entry = std::make_unique<TBitmapItem>(std::move(Picture), MaskKind, std::move(OwnMask));
     if (ImageCache) {
         try {
@@ -167,13 +167,13 @@ TImageObj::TImageObj(int APos, TAttributeList* Attributes) : Pos(APos)
         case AlignSy: {
             const std::string S = UpperCase(A->Text);
             if (S == "TOP")
-                ImageAlign = 0;
+                ImageAlign = TImageAlign::Top;
             else if (S == "MIDDLE" || S == "ABSMIDDLE")
-                ImageAlign = 1;
+                ImageAlign = TImageAlign::Middle;
             else if (S == "LEFT")
-                ImageAlign = 3;
+                ImageAlign = TImageAlign::Left;
             else if (S == "RIGHT")
-                ImageAlign = 4;
+                ImageAlign = TImageAlign::Right;
             break;
         }
         case BorderSy:
@@ -187,7 +187,7 @@ TImageObj::TImageObj(int APos, TAttributeList* Attributes) : Pos(APos)
             SpecHeight = SizeAttribute(A->Value);
             break;
         case TranspSy:
-            Transparent = 1;
+            Transparent = TTransparency::BottomLeft;
             break;
         case IsMapSy:
             IsMap = true;
@@ -250,7 +250,7 @@ void TImageObj::Size(TSectionList* Document, TCanvas* Canvas, TFontObj* FontObj)
             FHold.Drop();
             Image = BrokenImageBitmap;
             Mask = BrokenImageMask;
-            Transparent = 1;
+            Transparent = TTransparency::BottomLeft;
         } else if (TGIFImage* Gif = AsGif(Picture); Gif && FromCache) {
             // Another placement of a cached animation gets a copy of its own, so each place
             // animates by itself.
@@ -340,11 +340,11 @@ void TImageObj::Draw(TCanvas* Canvas, int X, TFontObj* FontObj, int Baseline, in
 
     int Top;
     switch (ImageAlign) {
-    case 1:
+    case TImageAlign::Middle:
         Top = FontObj ? Baseline + FontObj->Descent - FontObj->tmHeight / 2 - ImageHeight / 2
                       : LineTop + ((Baseline - LineTop) - ImageHeight) / 2;
         break;
-    case 2:
+    case TImageAlign::Bottom:
         Top = Baseline - ImageHeight;
         break;
     default:
@@ -363,7 +363,7 @@ void TImageObj::Draw(TCanvas* Canvas, int X, TFontObj* FontObj, int Baseline, in
             HDC DC = Canvas->Handle();
             auto* Bitmap = dynamic_cast<TBitmap*>(Picture);
             const bool Stand = Picture == BrokenImageBitmap || Picture == ImagesOffBitmap;
-            if (Bitmap && Transparent != 0 && PictureMask) {
+            if (Bitmap && Transparent != TTransparency::None && PictureMask) {
                 if (Picture == BrokenImageBitmap)
                     StretchDrawTransparent(DC, Bitmap, PictureMask, Bitmap->Height(), Bitmap->Width(), PY,
                                            PX);
@@ -459,7 +459,7 @@ TImageObj* TImageList::FindImage(int Pos) const
     return I < Count() && Image(I)->Pos == Pos ? Image(I) : nullptr;
 }
 
-int TImageList::GetHeightAt(int Pos, std::uint8_t& Align) const
+int TImageList::GetHeightAt(int Pos, TImageAlign& Align) const
 {
     TImageObj* Img = FindImage(Pos);
     if (!Img)
@@ -468,7 +468,7 @@ int TImageList::GetHeightAt(int Pos, std::uint8_t& Align) const
     return Img->ImageHeight;
 }
 
-int TImageList::GetWidthAt(int Pos, std::uint8_t& Align) const
+int TImageList::GetWidthAt(int Pos, TImageAlign& Align) const
 {
     TImageObj* Img = FindImage(Pos);
     if (!Img)

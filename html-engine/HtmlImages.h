@@ -28,7 +28,7 @@ public:
     TImageObj(const TImageObj& Source);
     ~TImageObj() override;
 
-    bool Floating() const { return ImageAlign == 3 || ImageAlign == 4; }
+    bool Floating() const { return ImageAlign == TImageAlign::Left || ImageAlign == TImageAlign::Right; }
     // Fetches the picture when images are shown and there is none yet, and settles ImageWidth
     // and ImageHeight (called by layout and MinMaxWidth).
     void Size(TSectionList* Document, TCanvas* Canvas, TFontObj* FontObj);
@@ -43,14 +43,14 @@ public:
     int ObjHeight = 0, ObjWidth = 0;     // the painted picture
     bool ImageKnown = false;
     std::string Source, Alt;
-    std::uint8_t ImageAlign = 2; // 0 top, 1 middle, 2 bottom, 3 left float, 4 right float
+    TImageAlign ImageAlign = TImageAlign::Bottom;
     bool NoBorder = false;
     // The picture: a bitmap, an animated GIF, or one of the stand-ins; held through FHold, or
     // the image's own copy of an animation.
     TObject* Image = nullptr;
     TBitmap* Mask = nullptr; // white = transparent
     TSectionList* ParentSectionList = nullptr;
-    std::uint8_t Transparent = 0; // 0 none, 1 TRANSP (bottom-left colour), 2 a given colour
+    TTransparency Transparent = TTransparency::None;
     bool IsMap = false, UseMap = false;
     bool HasBorder = false;
     int DrawX = 0, DrawY = 0; // screen X and document Y of the picture at the last paint
@@ -86,8 +86,8 @@ public:
     void Add(TImageObj* Image);
     void Clear();
     TImageObj* FindImage(int Pos) const;
-    int GetHeightAt(int Pos, std::uint8_t& Align) const;
-    int GetWidthAt(int Pos, std::uint8_t& Align) const;
+    int GetHeightAt(int Pos, TImageAlign& Align) const;
+    int GetWidthAt(int Pos, TImageAlign& Align) const;
     // Characters from Pos to the next image at or after Pos; 9999 when none.
     int GetImageCountAt(int Pos) const;
     // The image whose last painted picture holds (X screen, Y document): its form control, its

@@ -2,7 +2,8 @@
 // below the other) with the document-wide settings; every block answers the same set of virtual
 // operations (layout, paint, hit tests, search, selection count, font refresh, width range).
 // Here: the block base, the cell, the document, the indent manager for floats and list levels,
-// font runs, and the small blocks (paragraph space, heading space, horizontal rule, page).
+// font runs, and the small blocks (paragraph space, heading space, horizontal rule, page). The
+// fonts and font runs are in HtmlFonts.cpp, the rest in HtmlModel.cpp.
 //
 // Coordinates are pixels. A document Y counts from the top of the document; a screen Y is the
 // document Y less the document's scroll offset YOff. Character positions ("cursor" values) count
@@ -58,6 +59,9 @@ inline int SatAdd(int A, std::int64_t B)
 {
     return SatInt(static_cast<std::int64_t>(A) + B);
 }
+
+// The base size of Document's fonts (12 without a document).
+int BaseSizeOf(const TSectionList* Document);
 
 // A background counts as light when it is white, or the window colour while that is white.
 bool IsLightBackground(TColor Color);
@@ -141,8 +145,10 @@ void SelectFont(TCanvas* Canvas, const TMyFont& Font);
 // (several blocks may share them): the block's list replaces a run instead.
 class TFontObj {
 public:
-    TFontObj(TFontRef Font, int APos, const TUrlTarget* Link = nullptr, std::uint8_t AScript = 0);
-    TFontObj(const TMyFont& Font, int APos, const TUrlTarget* Link = nullptr, std::uint8_t AScript = 0)
+    TFontObj(TFontRef Font, int APos, const TUrlTarget* Link = nullptr,
+             TScriptShift AScript = TScriptShift::Normal);
+    TFontObj(const TMyFont& Font, int APos, const TUrlTarget* Link = nullptr,
+             TScriptShift AScript = TScriptShift::Normal)
         : TFontObj(TFontRef(Font), APos, Link, AScript)
     {
     }
@@ -151,7 +157,7 @@ public:
     bool operator==(const TFontObj& Other) const;
 
     const int Pos;
-    const std::uint8_t SScript; // 0 normal, 1 subscript, 2 superscript
+    const TScriptShift SScript;
     const TFontRef TheFont;
     const int FontHeight; // tmHeight + tmExternalLeading
     const int tmHeight;
@@ -263,8 +269,8 @@ public:
     void Reset(int Lf, int Rt);
     // Places a floating image (LEFT or RIGHT) at Y; other images and nil are ignored.
     void Update(int Y, TImageObj* Image);
-    // Places a floating table (Justify 1 left, 3 right).
-    void UpdateTable(int Y, int AWidth, int Justify, int Height);
+    // Places a floating table (left or right; other alignments add nothing).
+    void UpdateTable(int Y, int AWidth, TJustify Justify, int Height);
     int LeftIndent(int Y) const;
     int RightSide(int Y) const;
     int ImageBottom() const;
@@ -345,14 +351,14 @@ private:
 // One table cell (its content is a TCell).
 class TCellObj : public TObject {
 public:
-    TCellObj(TSectionList* Master, int AVAlign, TAttributeList* Attributes);
+    TCellObj(TSectionList* Master, TVAlign AVAlign, TAttributeList* Attributes);
     TCellObj(TSectionList* Master, const TCellObj& Source);
     void UpdateFonts() { Cell->UpdateFonts(); }
 
     int ColSpan = 1; // 0: a filler under a column span
     int RowSpan = 1; // 0: a filler under a row span
     int Wd = 0, Ht = 0, VSize = 0, SpecHt = 0, YIndent = 0;
-    std::uint8_t VAlign = 0; // 0 top, 1 middle, 2 bottom
+    TVAlign VAlign = TVAlign::Top;
     int SpecWd = 0;
     bool AsPercent = false;
     std::unique_ptr<TCell> Cell;
@@ -394,8 +400,9 @@ public:
     // The picture for an image name: from the image cache, else from OnBitmapRequest, else from
     // OnImageRequest, else from the file; null when there is none (nothing is reported). A new
     // picture enters the cache. Hold takes what the caller gives back when it is done with the
-    // picture. Transparent (0, 1 for TRANSP) may become 2; Mask is the picture's mask or null.
-    TObject* FetchImage(const std::string& Name, std::uint8_t& Transparent, bool& FromCache, TBitmap*& Mask,
+    // picture. Transparent (None, or BottomLeft for TRANSP) may become GivenColour; Mask is the
+    // picture's mask or null.
+    TObject* FetchImage(const std::string& Name, TTransparency& Transparent, bool& FromCache, TBitmap*& Mask,
                         TImageHold& Hold);
     // An image or background name as the view resolves it (unchanged without a view).
     std::string ResolveFileName(const std::string& Name) const;

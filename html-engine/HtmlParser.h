@@ -1,6 +1,6 @@
 // The HTML parser: a pull scanner that turns HTML source into symbols (tags with their
 // attributes, entities, text), and the document builder above it, in one parser object
-// (THtmlParser) that each parse owns.
+// (THtmlParser, built on the scanner THtmlScanner) that each parse owns.
 //
 // The scanner reads from one of four sources (a file, a memory buffer, a string list, a
 // stream), folds every line end (CR, LF, CR LF, LF CR) into one CR, turns tabs into spaces
@@ -16,9 +16,14 @@
 // Above the scanner, the document builder (HtmlParseXxx, TextParseXxx) drives it token by
 // token and writes the document model directly: there is no element tree, block structure
 // comes from the order of calls and a font stack.
+//
+// The code: HtmlScanner.cpp (symbol tables, sources, tokens), HtmlParser.cpp (the body loop and
+// the entry points), HtmlElementBuild.cpp (elements with content), HtmlPreBuild.cpp (PRE and
+// plain text), HtmlTableBuild.cpp (tables), HtmlFrameBuild.cpp (framesets).
 #pragma once
 
 #include "html-engine/HtmlImageUtil.h"
+#include "html-engine/HtmlKinds.h"
 #include "platform/rtl/SysUtils.h"
 
 #include <bitset>
@@ -238,18 +243,22 @@ public:
     bool Find(THtmlSymbol Sym, TAttribute*& T) const;
 };
 
+// What the scanner reads: a text file, a memory buffer, a string list or a stream; None when no
+// source is open.
+enum class TSourceKind : std::int8_t { None = -1, File = 0, Buffer = 1, Strings = 2, Stream = 3 };
+
 // The builder's font additions that a text block takes as it starts a font run: style flags
-// added to every font (1 bold, 2 italic, 4 underline, 8 strike-out) and the script shift (0
-// normal, 1 subscript, 2 superscript), which a new block resets once it has taken it.
+// added to every font (1 bold, 2 italic, 4 underline, 8 strike-out) and the script shift, which
+// a new block resets once it has taken it.
 struct TFontAdditions {
     int FontStyleFlags = 0;
-    int ScriptShift = 0;
+    TScriptShift ScriptShift = TScriptShift::Normal;
 };
 
 // The state of one parse: the scanner's current character and token, and the builder's open
 // blocks and font stack. Each parser has its own.
 struct TParseState : TFontAdditions {
-    int SourceKind = -1;       // 0 text file, 1 memory buffer, 2 string list, 3 stream; -1 none
+    TSourceKind SourceKind = TSourceKind::None;
     char Ch = 26;              // current character, as written (after line-end folding)
     char LCh = 26;             // Ch upper-cased (only a..z change)
     bool ScriptMode = false;   // "<!" is not special (SCRIPT bodies; plain text shows it as written)
@@ -273,7 +282,7 @@ struct TParseState : TFontAdditions {
     bool LinkFontPushed = false; // the open link pushed a font (a full stack refuses it)
     int BaseFontStep = 3;
     std::string Title, Base, BaseTarget;
-    int CurrentAlign = 1; // 0 none, 1 left, 2 centre, 3 right
+    TJustify CurrentAlign = TJustify::Left; // of the blocks that start now
     ThtmlForm* CurrentForm = nullptr;
     int NestDepth = 0;    // open lists, CENTER/DIV blocks and tables
     bool Parsing = false; // a document parse is running
@@ -295,6 +304,10 @@ bool TagKeepsAttributes(THtmlSymbol Sym);
 // colour ($00BBGGRR). False for an empty text or one that is neither.
 bool ColorFromString(const std::string& Text, std::int32_t& Color);
 
+// The alignment the ALIGN attribute of a tag names (LEFT, CENTER or RIGHT, in any case); None
+// when there is none or it names another.
+TJustify JustifyOf(const TAttributeList& Attributes);
+
 // Nesting deeper than this (lists, CENTER/DIV, tables, framesets) is ignored.
 constexpr int MaxNestDepth = 200;
 // The font stack's capacity, the bottom entry included.
@@ -303,15 +316,16 @@ constexpr int MaxFontStack = 25;
 using TSymbolSet = std::bitset<256>;
 TSymbolSet SymbolSet(std::initializer_list<THtmlSymbol> Symbols);
 
-// One parser: the scanner and the document builder over a state of their own, so a parse
-// started while another runs (a frame's document, a parse from another view's handler) keeps
-// apart from it. The same parser, or a parse into the document being built, cannot be started
-// again from inside its own parse (from a SCRIPT handler): that raises EParseError.
-class THtmlParser {
+// The scanner: sources, characters and tokens over a state of its own (State()). The document
+// builder (THtmlParser) reads through it token by token.
+class THtmlScanner {
 public:
-    THtmlParser() = default;
-    THtmlParser(const THtmlParser&) = delete;
-    THtmlParser& operator=(const THtmlParser&) = delete;
+    // Character 26 (Ctrl-Z): the end of the input in every source.
+    static constexpr char EofChar = 26;
+
+    THtmlScanner() = default;
+    THtmlScanner(const THtmlScanner&) = delete;
+    THtmlScanner& operator=(const THtmlScanner&) = delete;
 
     // The current token and the builder's state; after a parse it keeps Title, Base and
     // BaseTarget for the caller.
@@ -345,6 +359,58 @@ public:
     void GetTextAreaSymbol();
     void GetScriptSymbol();
 
+protected:
+    // S cut after its first Max characters (limits count characters, never bytes of one).
+    static std::string CutChars(const std::string& S, int Max);
+
+    TParseState PS;
+
+private:
+    // The text being scanned and the scanner's position in it.
+    struct TSource {
+        std::string Data; // decoded text (file, buffer, stream) or the current line plus CR
+        const char* Pos = nullptr;
+        const char* End = nullptr;
+        TStrings* Lines = nullptr;
+        int LineIndex = 0;
+        bool Ended = true;
+        // Pushed-back character; read before the source.
+        bool HasPushBack = false;
+        char PushBack = 0;
+        // Inside "<!": the end of the input is an error there.
+        bool InComment = false;
+    };
+
+    void StartData();
+    void EndOfSource();
+    void SetDecoded(std::string Bytes);
+    void BeginSource(TSourceKind Kind);
+    bool NextLine();
+    char ReadRawChar();
+    [[noreturn]] void OpenCommentError();
+    void SetCh(char C);
+    void FetchChar();
+    void SkipCommentOrDeclaration();
+    void NextChSlow();
+    template <class TRead> void OpenDecoded(TSourceKind Kind, TRead Read);
+    template <class TTake> std::size_t TakeRun(std::string& Into, std::size_t Max, TTake Take);
+    std::string ReadEntity();
+    void ReadText();
+    void ReadName(std::string& Name);
+    bool ReadAttribute(THtmlSymbol& Sym, std::string& Text, int& Value);
+    void ReadTag();
+    void ReadLiteralText();
+    template <class TReadTag> void GetContentSymbol(TReadTag ReadTag);
+
+    TSource Src;
+};
+
+// One parser: the scanner and the document builder over a state of their own, so a parse
+// started while another runs (a frame's document, a parse from another view's handler) keeps
+// apart from it. The same parser, or a parse into the document being built, cannot be started
+// again from inside its own parse (from a SCRIPT handler): that raises EParseError.
+class THtmlParser : public THtmlScanner {
+public:
     // The document builder: parses a source into Document, adding named anchors to NameList
     // (may be null). What was built before an error stays in the document; the error passes on.
     void HtmlParseFile(TSectionList* Document, TStringList* NameList, const std::string& FileName);
@@ -357,16 +423,16 @@ public:
     void TextParseStrings(TSectionList* Document, TStringList* NameList, TStrings* Strings);
 
     // The frameset builder: fills Frameset (a top TFrameSet, or a nested one) from a FRAMESET
-    // document; true when a FRAMESET was found. Kind is the source: 0 the file FileName, 1
-    // Buffer and Size, 2 Strings, 3 Stream (from its start). Frames resolve their SRC against
+    // document; true when a FRAMESET was found. Kind is the source: the file FileName, Buffer
+    // and Size, Strings, or Stream (from its start). Frames resolve their SRC against
     // FileName's directory. An error reading a file passes on; for the other kinds the result
     // is what was found before it. Title, Base and BaseTarget stay in State().
-    bool FramesetParse(TSubFrameSet* Frameset, int Kind, const std::string& FileName, const void* Buffer,
-                       std::size_t Size, TStream* Stream, TStrings* Strings);
+    bool FramesetParse(TSubFrameSet* Frameset, TSourceKind Kind, const std::string& FileName,
+                       const void* Buffer, std::size_t Size, TStream* Stream, TStrings* Strings);
     // True when a FRAMESET tag comes before any body content; the same sources and errors,
     // and false for any other kind.
-    bool IsFramesetDocument(int Kind, const std::string& FileName, TStrings* Strings, const void* Buffer,
-                            std::size_t Size, TStream* Stream);
+    bool IsFramesetDocument(TSourceKind Kind, const std::string& FileName, TStrings* Strings,
+                            const void* Buffer, std::size_t Size, TStream* Stream);
 
 private:
     // Counts one level of nesting while it lives; Allowed is false beyond MaxNestDepth.
@@ -387,41 +453,7 @@ private:
         TNestGuard& operator=(const TNestGuard&) = delete;
     };
 
-    // The text being scanned and the scanner's position in it.
-    struct TSource {
-        std::string Data; // decoded text (file, buffer, stream) or the current line plus CR
-        const char* Pos = nullptr;
-        const char* End = nullptr;
-        TStrings* Lines = nullptr;
-        int LineIndex = 0;
-        bool Ended = true;
-        // Pushed-back character; read before the source.
-        bool HasPushBack = false;
-        char PushBack = 0;
-        // Inside "<!": the end of the input is an error there.
-        bool InComment = false;
-    };
-
-    // Scanner steps.
-    void StartData();
-    void EndOfSource();
-    void SetDecoded(std::string Bytes);
-    void BeginSource(int Kind);
-    bool NextLine();
-    char ReadRawChar();
-    [[noreturn]] void OpenCommentError();
-    void SetCh(char C);
-    void FetchChar();
-    void SkipCommentOrDeclaration();
-    void NextChSlow();
-    template <class TTake> std::size_t TakeRun(std::string& Into, std::size_t Max, TTake Take);
-    std::string ReadEntity();
-    void ReadText();
-    bool ReadAttribute(THtmlSymbol& Sym, std::string& Text, int& Value);
-    void ReadTag();
-    void ReadLiteralText();
-
-    // Builder steps.
+    // The body loop and the steps every block takes (HtmlParser.cpp).
     // True when the current token is text: a text token, or a ">" standing in running text.
     bool IsTextSymbol() const;
     bool IsCommonSymbol(THtmlSymbol Sy) const;
@@ -437,11 +469,32 @@ private:
     // The open section joins the current cell (freed when there is no current cell).
     void AddSection();
     // A new open section with the top font and the open link.
-    void NewSection(int Level, int Justify);
+    void NewSection(int Level, TJustify Justify);
     void EndLink();
-    int ParagraphAlign(int CurrentAlign);
+    // The ALIGN of the current P, H, DIV or TD tag, or Default when it has none (or for /P).
+    TJustify ParagraphAlign(TJustify Default);
     // Removes every reference the document keeps into the blocks of Cell before it is freed.
     void ForgetCellBlocks(TCell* Cell);
+    void ParseParagraphs(int Level);
+    void ParseLineBreak(int Level);
+    bool ParseFontTag(THtmlSymbol Sy);
+    void ParseCommonTag(int Level);
+    void ParseLists(int Level, THtmlSymbol Opening, const TSymbolSet& StopSet);
+    void ParseNestedList(int Level, const TSymbolSet& StopSet);
+    void ParseHorzLine();
+    void ParseBodyTag();
+    void ParseCenterDiv(const TSymbolSet& StopSet);
+    // Runs the body loop until the end of input, the end of BODY (consumed) or a symbol of
+    // StopSet (left current).
+    void ParseBody(const TSymbolSet& StopSet);
+    void CloseOpenElements();
+    void InitParse(TSectionList* Document, TStringList* NameList);
+    void FinishParse();
+    void RefuseNestedParse(const TSectionList* Document) const;
+    template <class TOpen>
+    void RunParse(TSectionList* Document, TStringList* NameList, bool PlainText, TOpen Open);
+
+    // Readers of single elements (HtmlElementBuild.cpp).
     void ParseTitle();
     void ParseBase();
     // Reads a SCRIPT's content (the tag is current) and hands it to Handler (none: dropped).
@@ -454,33 +507,19 @@ private:
     TMyFont* HeadingFont();
     void ParseAnchor(int Level);
     TFormControlObj* InsertControl(int Level);
-    void NewPreSection(int Level, TMyFont* Font);
+    void ParseFormControl(int Level);
+
+    // Preformatted text (HtmlPreBuild.cpp): the content of a PRE (the tag is current), and a
+    // whole plain-text document.
+    class TPreBuild;
     void ParsePre(int Level);
     void ParsePlainText();
-    void ParseCommonTag(int Level);
-    void ParseLists(int Level, THtmlSymbol Opening, const TSymbolSet& StopSet);
-    void ParseBodyTag();
-    void ParseCenterDiv(const TSymbolSet& StopSet);
-    // Runs the body loop until the end of input, the end of BODY (consumed) or a symbol of
-    // StopSet (left current).
-    void ParseBody(const TSymbolSet& StopSet);
-    // Builds a TABLE (current, with its attributes) into the current cell; leaves the token
-    // after the table current.
-    void ParseTable(int Level);
-    void InitParse(TSectionList* Document, TStringList* NameList);
-    void FinishParse();
-    void RefuseNestedParse(const TSectionList* Document) const;
-    template <class TOpen>
-    void RunParse(TSectionList* Document, TStringList* NameList, bool PlainText, TOpen Open);
-    // Frameset building.
-    template <class TRun>
-    bool RunFrameset(int Kind, const std::string& FileName, const void* Buffer, std::size_t Size,
-                     TStream* Stream, TStrings* Strings, TRun Run);
-    void FramesetTop(TSubFrameSet* Frameset, const std::string& FileName, bool& Found);
-    void FramesetBuild(TSubFrameSet* Set, const std::string& FileName);
-    bool FramesetProbe();
-    void SkipNoFrames();
 
-    TSource Src;
-    TParseState PS;
+    // Tables (HtmlTableBuild.cpp): builds a TABLE (current, with its attributes) into the
+    // current cell; leaves the token after the table current.
+    class TTableBuild;
+    void ParseTable(int Level);
+
+    // Framesets (HtmlFrameBuild.cpp): one run of the builder or the probe.
+    class TFramesetBuild;
 };

@@ -148,7 +148,8 @@ void TLineList::Trim()
 
 // ---------------------------------------------------------------------------------------------
 
-TSection::TSection(int ALevel, int AJustify, const TUrlTarget* Link, TMyFont* Font, TFontAdditions* Additions)
+TSection::TSection(int ALevel, TJustify AJustify, const TUrlTarget* Link, TMyFont* Font,
+                   TFontAdditions* Additions)
 {
     static const TMyFont NoFont;
     const TMyFont& Start = Font ? *Font : NoFont;
@@ -156,9 +157,9 @@ TSection::TSection(int ALevel, int AJustify, const TUrlTarget* Link, TMyFont* Fo
     Fonts.Assign(TFontObj(TFontRef(Start, Extra), 0, Link), TFontRef(Start));
     Level = ALevel;
     Indent = SatInt(static_cast<std::int64_t>(Level) * 35);
-    Justify = static_cast<std::uint8_t>(AJustify);
+    Justify = AJustify;
     if (Additions)
-        Additions->ScriptShift = 0;
+        Additions->ScriptShift = TScriptShift::Normal;
 }
 
 TSection::TSection(TSectionList* AMasterList, const TSection& Source)
@@ -228,8 +229,8 @@ void TSection::SwitchFont(TSectionList* Document, TMyFont* Font, const TFontAddi
         F.Assign(Font);
     if (Additions)
         F.SetStyle(F.Style() + StylesOf(Additions->FontStyleFlags));
-    const auto Script = static_cast<std::uint8_t>(Additions ? Additions->ScriptShift : 0);
-    if (Script == 1 || Script == 2)
+    const TScriptShift Script = Additions ? Additions->ScriptShift : TScriptShift::Normal;
+    if (Script != TScriptShift::Normal)
         F.SetNormalSize(Document, MulDiv(F.NormalSize, 3, 4));
     const int LastIndex = Fonts.Count() - 1;
     const TFontObj* Last = Fonts.Run(LastIndex);
@@ -291,10 +292,10 @@ void TSection::SetClear(TAttributeList* Attributes)
     if (!Attributes || !Attributes->Find(ClearSy, A))
         return;
     const std::string V = LowerCase(A->Text.substr(0, 15));
-    ClearAttr = V == "left" ? 1 : V == "right" ? 2 : 3;
+    ClearAttr = V == "left" ? TClear::Left : V == "right" ? TClear::Right : TClear::All;
 }
 
-int TSection::FinishSection()
+TJustify TSection::FinishSection()
 {
     if (Len == 0) {
         Buff = " ";
@@ -553,18 +554,18 @@ void TSection::MinMaxWidth(TCanvas* Canvas, int& Min, int& Max)
 
 namespace {
 
-int ClearSpace(int ClearAttr, IndentManager* IMgr, int Y)
+int ClearSpace(TClear ClearAttr, IndentManager* IMgr, int Y)
 {
     int CL, CR;
     IMgr->GetClearY(CL, CR);
     const int L = std::max(0, SatInt(static_cast<std::int64_t>(CL) - Y - 1));
     const int R = std::max(0, SatInt(static_cast<std::int64_t>(CR) - Y - 1));
     switch (ClearAttr) {
-    case 1:
+    case TClear::Left:
         return L;
-    case 2:
+    case TClear::Right:
         return R;
-    case 3:
+    case TClear::All:
         return std::max(L, R);
     default:
         return 0;
@@ -690,10 +691,10 @@ void TSection::FormLine(TCanvas* Canvas, int Start, int N, int& Y, IndentManager
             const int H = Img->ImageHeight;
             const int D = SatInt(static_cast<std::int64_t>(H) - L->LineHt);
             switch (Img->ImageAlign) {
-            case 0:
+            case TImageAlign::Top:
                 L->SpaceAfter = std::max(L->SpaceAfter, D);
                 break;
-            case 1: {
+            case TImageAlign::Middle: {
                 const int D2 = D / 2;
                 L->SpaceAfter = std::max(L->SpaceAfter, D2);
                 L->SpaceBefore = std::max(L->SpaceBefore, D - D2);
@@ -716,9 +717,9 @@ void TSection::FormLine(TCanvas* Canvas, int Start, int N, int& Y, IndentManager
     const int LI = IMgr->LeftIndent(Y);
     const int RS = IMgr->RightSide(Y);
     std::int64_t Indent64 = LI;
-    if (Justify == 2 || Justify == 3) {
+    if (Justify == TJustify::Centre || Justify == TJustify::Right) {
         const int T = TextWidth(Canvas, Start, true, N);
-        if (Justify == 2)
+        if (Justify == TJustify::Centre)
             Indent64 = std::max<std::int64_t>(LI, (static_cast<std::int64_t>(LI) + RS - T) / 2);
         else
             Indent64 = static_cast<std::int64_t>(RS) - T;
@@ -744,7 +745,7 @@ void TSection::DrawBullet(TCanvas* Canvas, int Bx, int Y, const LineRec* L)
     const int YOff = Doc ? Doc->YOff : 0;
     const TColor FontColor = Doc ? Doc->FontColor : clBlack;
     const TColor Back = Doc ? Doc->Background : clWhite;
-    if (ListType == 1) {
+    if (ListType == TListType::Ordered) {
         const std::string Label = ListLabel();
         SelectFont(Canvas, BulletFont());
         HDC DC = Canvas->Handle();
@@ -809,7 +810,7 @@ int TSection::Draw(TCanvas* Canvas, const TRect& ARect, int Y, int X, IndentMana
         const int LineTop = YY;
         YY = SatAdd(YY, static_cast<std::int64_t>(L->LineHt) + L->SpaceBefore);
         const int Base = YY - L->Descent - YOff;
-        if (LI == 0 && (ListType == 1 || ListType == 2))
+        if (LI == 0 && (ListType == TListType::Ordered || ListType == TListType::Unordered))
             DrawBullet(Canvas, LeftIndentAtStart + X, YY, L);
         int XX = SatAdd(X, L->LineIndent);
         L->DrawX = XX;
@@ -888,9 +889,9 @@ int TSection::Draw(TCanvas* Canvas, const TRect& ARect, int Y, int X, IndentMana
             }
             int TY = Base;
             if (!Pre) {
-                if (Run->SScript == 1)
+                if (Run->SScript == TScriptShift::Subscript)
                     TY += Run->Descent / 2 + 1;
-                else if (Run->SScript == 2)
+                else if (Run->SScript == TScriptShift::Superscript)
                     TY -= Run->FontHeight / 3;
             }
             const int TX = XX - Run->Overhang / 2;
@@ -1121,9 +1122,9 @@ void TPreFormated::MinMaxWidth(TCanvas* Canvas, int& Min, int& Max)
 }
 
 TUListItem::TUListItem(int ALevel, const TUrlTarget* Link, TMyFont* Font, TFontAdditions* Additions)
-    : TSection(ALevel, 1, Link, Font, Additions)
+    : TSection(ALevel, TJustify::Left, Link, Font, Additions)
 {
-    ListType = 2;
+    ListType = TListType::Unordered;
 }
 
 TUListItem::TUListItem(TSectionList* AMasterList, const TUListItem& Source)
@@ -1137,9 +1138,9 @@ TSectionBase* TUListItem::Duplicate(TSectionList* MasterList) const
 }
 
 TDListItem::TDListItem(int ALevel, const TUrlTarget* Link, TMyFont* Font, TFontAdditions* Additions)
-    : TSection(ALevel, 1, Link, Font, Additions)
+    : TSection(ALevel, TJustify::Left, Link, Font, Additions)
 {
-    ListType = 3;
+    ListType = TListType::Definition;
 }
 
 TDListItem::TDListItem(TSectionList* AMasterList, const TDListItem& Source) : TSection(AMasterList, Source) {}
@@ -1151,9 +1152,9 @@ TSectionBase* TDListItem::Duplicate(TSectionList* MasterList) const
 
 TOListItem::TOListItem(int ALevel, const TUrlTarget* Link, TMyFont* Font, char ANumType, int AListNumb,
                        TFontAdditions* Additions)
-    : TSection(ALevel, 1, Link, Font, Additions)
+    : TSection(ALevel, TJustify::Left, Link, Font, Additions)
 {
-    ListType = 1;
+    ListType = TListType::Ordered;
     if (AListNumb < 1) {
         NumType = '1';
         ListNumb = 1;

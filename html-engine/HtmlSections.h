@@ -68,7 +68,7 @@ public:
 
     // Link may be null. Font is copied with the builder's style additions, when given; the
     // block takes their script shift and resets it.
-    TSection(int ALevel, int AJustify, const TUrlTarget* Link, TMyFont* Font,
+    TSection(int ALevel, TJustify AJustify, const TUrlTarget* Link, TMyFont* Font,
              TFontAdditions* Additions = nullptr);
     TSection(TSectionList* AMasterList, const TSection& Source);
     ~TSection() override;
@@ -100,7 +100,8 @@ public:
     TFormControlObj* InsertFormControl(THtmlSymbol Which, TSectionList* Document, TCell* Cell,
                                        TAttributeList* Attributes, ThtmlForm* Form = nullptr);
     void SetClear(TAttributeList* Attributes);
-    int FinishSection();
+    // A block without text gets one blank, so that it takes a line; returns its alignment.
+    TJustify FinishSection();
 
     const std::string& Text() const { return Buff; }
     LineRec* Line(int Index) { return Lines.Item(Index); }
@@ -115,9 +116,9 @@ public:
 
     // A document holds a block per line break, so the fields are ordered to leave no gaps (the
     // bytes first fill the end of the base) and the rarely used parts are made when needed.
-    std::uint8_t ListType = 0; // 0 plain, 1 ordered item, 2 unordered item, 3 definition item
-    std::uint8_t Justify = 1;  // 1 left, 2 centre, 3 right
-    std::uint8_t ClearAttr = 0;
+    TListType ListType = TListType::Plain;
+    TJustify Justify = TJustify::Left;
+    TClear ClearAttr = TClear::None;
     int Level = 0;
     int Indent = 0;
     std::string Buff;

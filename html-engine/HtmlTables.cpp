@@ -61,7 +61,7 @@ std::int64_t MulDiv64(std::int64_t A, std::int64_t B, std::int64_t C)
 
 TCellObj* NewFiller(TSectionList* Master, int RowSpan)
 {
-    auto* F = new TCellObj(Master, 0, nullptr);
+    auto* F = new TCellObj(Master, TVAlign::Top, nullptr);
     F->ColSpan = 0;
     F->RowSpan = RowSpan;
     return F;
@@ -72,8 +72,8 @@ TCellObj* NewFiller(TSectionList* Master, int RowSpan)
 // ---------------------------------------------------------------------------------------------
 // Cells and rows
 
-TCellObj::TCellObj(TSectionList* Master, int AVAlign, TAttributeList* Attributes)
-    : VAlign(static_cast<std::uint8_t>(AVAlign)), Cell(std::make_unique<TCell>(Master))
+TCellObj::TCellObj(TSectionList* Master, TVAlign AVAlign, TAttributeList* Attributes)
+    : VAlign(AVAlign), Cell(std::make_unique<TCell>(Master))
 {
     if (!Attributes)
         return;
@@ -135,10 +135,10 @@ TCellList::TCellList(TSectionList* Master, const TCellList& Source)
 // ---------------------------------------------------------------------------------------------
 // The table
 
-ThtmlTable::ThtmlTable(TSectionList* Master, int ALevel, TCell* AOwnerCell, int AJustify,
+ThtmlTable::ThtmlTable(TSectionList* Master, int ALevel, TCell* AOwnerCell, TJustify AJustify,
                        TAttributeList* Attributes)
-    : Caption(std::make_unique<TCellObj>(Master, 0, nullptr)), Justify(static_cast<std::uint8_t>(AJustify)),
-      Level(ALevel), OwnerCell(AOwnerCell)
+    : Caption(std::make_unique<TCellObj>(Master, TVAlign::Top, nullptr)), Justify(AJustify), Level(ALevel),
+      OwnerCell(AOwnerCell)
 {
     ParentSectionList = Master;
     for (int I = 0; Attributes && I < Attributes->Count(); ++I) {
@@ -148,12 +148,12 @@ ThtmlTable::ThtmlTable(TSectionList* Master, int ALevel, TCell* AOwnerCell, int 
         case AlignSy: {
             const std::string S = UpperCase(A->Text);
             if (S == "CENTER") {
-                Justify = 2;
+                Justify = TJustify::Centre;
             } else if (S == "LEFT") {
-                Justify = 1;
+                Justify = TJustify::Left;
                 Float = true;
             } else if (S == "RIGHT") {
-                Justify = 3;
+                Justify = TJustify::Right;
                 Float = true;
             }
             break;
@@ -208,7 +208,7 @@ ThtmlTable::ThtmlTable(TSectionList* Master, const ThtmlTable& Source)
       Percents(Source.Percents), HSpace(Source.HSpace), Level(Source.Level), BkColor(Source.BkColor),
       BorderColor(Source.BorderColor)
 {
-    // The copy may land in another document: it keeps no cell of the original's.
+    // The copy may land in another document: its rows are copies, sharing no cell with Source.
     for (int I = 0; I < Source.Rows.Count(); ++I)
         Rows.Add(new TCellList(Master, *Source.Row(I)));
 }
@@ -697,7 +697,9 @@ int ThtmlTable::DrawLogic(TCanvas* Canvas, int Y, int& Curs, int& MaxWidth, Inde
             if (C->Cell->Count() == 0)
                 continue;
             const std::int64_t E = Ht - C->VSize - CS();
-            C->YIndent = C->VAlign == 1 ? SatInt(E / 2) : C->VAlign == 2 ? SatInt(E) : 0;
+            C->YIndent = C->VAlign == TVAlign::Middle   ? SatInt(E / 2)
+                         : C->VAlign == TVAlign::Bottom ? SatInt(E)
+                                                        : 0;
             const int CellWidth = std::max(1, C->Wd - CS());
             const int CellY = SatInt(std::int64_t(YY) + CellSpacing + CellPadding + C->YIndent);
             // The real layout is a measure at this width as good as the first one.
@@ -717,9 +719,9 @@ int ThtmlTable::DrawLogic(TCanvas* Canvas, int Y, int& Curs, int& MaxWidth, Inde
 
     std::int64_t Ind = 0;
     if (TotalWidth < Avail) {
-        if (Justify == 2)
+        if (Justify == TJustify::Centre)
             Ind = (static_cast<std::int64_t>(Avail) - TotalWidth) / 2;
-        else if (Justify == 3)
+        else if (Justify == TJustify::Right)
             Ind = static_cast<std::int64_t>(Avail) - TotalWidth;
     }
     Indent = SatInt(Ind + IMgr->LeftIndent(StartY));

@@ -36,7 +36,8 @@ class ThtmlTable : public TSectionBase {
 public:
     static constexpr int MaxTableCols = 30;
 
-    ThtmlTable(TSectionList* Master, int ALevel, TCell* AOwnerCell, int AJustify, TAttributeList* Attributes);
+    ThtmlTable(TSectionList* Master, int ALevel, TCell* AOwnerCell, TJustify AJustify,
+               TAttributeList* Attributes);
     // Copies rows, caption and settings; the copy paints no background or border colour of
     // its own.
     ThtmlTable(TSectionList* Master, const ThtmlTable& Source);
@@ -68,7 +69,7 @@ public:
     bool CaptionTop = true;
     int TableIndent = 0;      // X of the grid from the paint X
     int Indent = 0;           // X of the table's box (alignment and left indent)
-    std::uint8_t Justify = 1; // 1 left, 2 centre, 3 right
+    TJustify Justify = TJustify::Left;
     bool Float = false;
     int NumCols = 0;
     int TableWidth = 0; // CellSpacing + the column widths

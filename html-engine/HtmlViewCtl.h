@@ -3,6 +3,9 @@
 // width, paints it off-screen through a child paint panel, scrolls with a vertical and a
 // horizontal bar and by keys, and jumps to named anchors. Under the mouse it follows links,
 // selects text and hands form submissions to its host.
+//
+// The code: HtmlViewCtl.cpp (the panels, loading, layout, painting, scrolling, properties, form
+// submissions), HtmlViewMouse.cpp (links, selection, link names, history).
 #pragma once
 
 #include "html-engine/HtmlModel.h"
@@ -12,6 +15,7 @@
 #include "platform/controls/StdButtons.h"
 #include "platform/graphics/Graphics.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -34,7 +38,10 @@ struct TViewPosition {
     bool operator==(const TViewPosition&) const = default;
 };
 
-// One history entry's position and the kind it was loaded as (0 HTML, 1 text, 2 image).
+// What a load shows a source as: an HTML page, plain text, or a picture alone.
+enum class TLoadKind : std::uint8_t { Html = 0, Text = 1, Image = 2 };
+
+// One history entry's position and the kind it was loaded as (a TLoadKind's value).
 class PositionObj : public TObject {
 public:
     TViewPosition Position;
@@ -126,9 +133,9 @@ public:
     void LoadPlainTextFile(const std::string& Name);
     // Shows a picture file alone, as a one-image page.
     void LoadPictureFile(const std::string& Name);
-    void LoadFromStrings(TStrings* Strings) { LoadStringsAs(Strings, 0); }
-    // Kind 0 HTML, 1 plain text.
-    void LoadStringsAs(TStrings* Strings, int Kind);
+    void LoadFromStrings(TStrings* Strings) { LoadStringsAs(Strings, TLoadKind::Html); }
+    // HTML, or plain text (Text); a picture kind loads as HTML.
+    void LoadStringsAs(TStrings* Strings, TLoadKind Kind);
     void LoadFromMemory(const void* Buffer, std::size_t Size);
     void LoadFromStream(TStream* Stream);
 
@@ -153,7 +160,7 @@ public:
     const std::string& GetBaseTarget() const { return FBaseTarget; }
     const std::string& GetDocumentTitle() const { return FTitle; }
     const std::string& GetCurrentFile() const { return FCurrentFile; }
-    int CurrentKind() const { return FCurrentKind; }
+    TLoadKind CurrentKind() const { return FCurrentKind; }
     const std::string& GetLinkUrl() const { return FURL; }
     const std::string& GetLinkTarget() const { return FTarget; }
     // The selection: its first character position, its length in characters (a line end
@@ -233,7 +240,7 @@ public:
     TStringList* TitleHistory() const { return FTitleHistory; }
     TFreeList* PositionHistory() const { return FPositionHistory; }
     int HistoryIndex() const { return FHistoryIndex; }
-    void AddHistoryEntry(const std::string& OldFile, const std::string& OldTitle, int OldKind,
+    void AddHistoryEntry(const std::string& OldFile, const std::string& OldTitle, TLoadKind OldKind,
                          const TViewPosition& OldPos);
     void ClearHistory();
 
@@ -296,17 +303,17 @@ private:
     void AutoScrollTick(TObject* Sender);
     void StopAutoScroll();
     void PointerLeft();
-    void LoadDocument(const std::string& Name, int Kind);
-    void LoadWithHistory(const std::string& Name, int Kind);
+    void LoadDocument(const std::string& Name, TLoadKind Kind);
+    void LoadWithHistory(const std::string& Name, TLoadKind Kind);
     // Empties the document for new content; a load also ages the image cache.
     void ResetForLoad(bool ForLoad = true);
     // One load into a fresh document: Parse builds it with a parser of the load's own, the
     // document shows as File of Kind and Place scrolls it; also when the parse stopped with an
     // error, which then passes on.
-    void LoadWith(const std::string& File, int Kind, const std::function<void(THtmlParser&)>& Parse,
+    void LoadWith(const std::string& File, TLoadKind Kind, const std::function<void(THtmlParser&)>& Parse,
                   const std::function<void()>& Place);
     // A load from strings, memory or a stream: no file, shown from the top.
-    void LoadUnnamed(int Kind, const std::function<void(THtmlParser&)>& Parse);
+    void LoadUnnamed(TLoadKind Kind, const std::function<void(THtmlParser&)>& Parse);
     void TakeParseResults(const THtmlParser& Parser);
     void LayoutDocument();
     void UpdateScrollBars();
@@ -316,6 +323,12 @@ private:
     // Moves the vertical position to Y (clamped): one line scrolls the window, others repaint.
     void MoveVertical(int Y, int SmallChange);
     void SetHPosition(int Value);
+    // The document's fonts follow a change of the defaults; a new face or size (Relayout) lays
+    // the document out again.
+    void DefaultFontsChanged(bool Relayout);
+    // A default font face (31 characters at most, compared without regard to case) into the
+    // view's Field and the document's DocumentField.
+    void SetFontName(std::string& Field, std::string& DocumentField, const std::string& Value);
     int PanelWidth() const;
     int PanelHeight() const;
     TCanvas* LayoutCanvas();
@@ -330,7 +343,7 @@ private:
     int FScrollWidth = 16;
     std::string FBase, FBaseTarget, FTitle;
     std::string FCurrentFile;
-    int FCurrentKind = 0;
+    TLoadKind FCurrentKind = TLoadKind::Html;
     int FMaxWidth = 0;
     int FDocHeight = 0;
     bool FProcessing = false;

@@ -15,6 +15,11 @@
 
 class TDock;
 class TCustomToolWindow;
+namespace dockbars {
+class TDragLoop;
+class TSizeLoop;
+class TCloseButtonLoop;
+} // namespace dockbars
 
 enum TDockPosition { dpTop, dpBottom, dpLeft, dpRight };
 using TDockableTo = TSet<TDockPosition>;
@@ -24,8 +29,9 @@ using TDockBoundLines = TSet<TDockBoundLine>;
 using TInsertRemoveEvent = std::function<void(TObject* Sender, bool Inserting, TCustomToolWindow* Bar)>;
 using TRequestDockEvent = std::function<void(TObject* Sender, TCustomToolWindow* Bar, bool& Accept)>;
 
-// 0 for no dock (floating), 1 for a top or bottom dock, 2 for a left or right dock.
-int DockOrientation(const TDock* Dock);
+// How a bar lies: floating (no dock), along a top or bottom dock, or down a left or right one.
+enum TDockOrientation { doNone = 0, doHorizontal = 1, doVertical = 2 };
+TDockOrientation DockOrientation(const TDock* Dock);
 
 // Sorts List with Compare(A, B, Context) < 0 meaning A goes first; equal items keep their order.
 template <class T, class F> void SortList(std::vector<T>& List, F Compare, const void* Context)
@@ -188,9 +194,10 @@ public:
     TPoint FloatPosition;
 
     void ArrangeControls();
-    // Mode 0 measures the client size for DockingTo, 1 also positions the children for it,
-    // 2 applies it to the window (against the current dock).
-    void UpdateSize(int Mode, TDock* WasDockedTo, TSize& Size, TDock* DockingTo);
+    // What UpdateSize does: measures the client size for DockingTo, also positions the children
+    // for it, or applies it to the window (against the current dock).
+    enum TUpdateSizeMode { usMeasure = 0, usPlaceControls = 1, usApply = 2 };
+    void UpdateSize(TUpdateSizeMode Mode, TDock* WasDockedTo, TSize& Size, TDock* DockingTo);
     void KeepOnScreen(bool OnlyWhenOffScreen);
     // Frame metrics of the floating window: frame thickness and small-caption height.
     int FrameX() const;
@@ -200,7 +207,7 @@ public:
     TRect FloatingCaptionRect(bool WithoutCloseButton) const;
     TRect CloseButtonRect() const;
 
-    virtual int GetBarThickness(int Orientation);
+    virtual int GetBarThickness(TDockOrientation Orientation);
     virtual void QueryMinimumSize(int& AWidth, int& AHeight);
     virtual TSize PositionControls(bool CanMoveControls, TDock* WasDockedTo, TDock* DockingTo);
     virtual void SizeAboutToChange(int AWidth, int AHeight);
@@ -271,6 +278,9 @@ protected:
 private:
     friend class TDock;
     friend class TToolbarSep;
+    friend class dockbars::TDragLoop;
+    friend class dockbars::TSizeLoop;
+    friend class dockbars::TCloseButtonLoop;
     friend void UpdateVisibility(TCustomForm* Form, bool AppActive);
     void FrameChanged();
 
@@ -285,6 +295,8 @@ private:
     bool FResizable = true;
     TWinControl* FFloatParent = nullptr; // the owner form itself at design time
     TCustomForm* FTopForm = nullptr;
+    HWND FLastField = nullptr; // the field that had the focus when the floating window last did
+    void FocusField();
     bool FCaptionInactive = false;
     bool FHiddenByActivity = false;
     bool FCloseButtonDown = false;
@@ -315,7 +327,7 @@ public:
     };
     const std::vector<TGapLine>& GapLines() const { return FGapLines; }
 
-    int GetBarThickness(int Orientation) override;
+    int GetBarThickness(TDockOrientation Orientation) override;
     void QueryMinimumSize(int& AWidth, int& AHeight) override;
     TSize PositionControls(bool CanMoveControls, TDock* WasDockedTo, TDock* DockingTo) override;
     void LoadPositionHook(const TPositionReadIntProc& ReadInt, const TPositionReadStringProc& ReadString,
@@ -356,7 +368,7 @@ public:
     int MinClientHeight = 32;
     void SetResizable(bool Value) override;
 
-    int GetBarThickness(int Orientation) override;
+    int GetBarThickness(TDockOrientation Orientation) override;
     void QueryMinimumSize(int& AWidth, int& AHeight) override;
     TSize PositionControls(bool CanMoveControls, TDock* WasDockedTo, TDock* DockingTo) override;
     void SizeAboutToChange(int AWidth, int AHeight) override;

@@ -8,6 +8,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev libgif-dev
     fontconfig fonts-liberation fonts-dejavu-core
     poppler-utils
+    xvfb openbox libx11-dev libxtst-dev
 )
 
 missing=()

@@ -67,6 +67,7 @@ TW_PUBLISH(TCustomComboEdit, TCustomEdit)
     Cls.Bool("DirectInput", &TCustomComboEdit::DirectInput, &TCustomComboEdit::SetDirectInput).Default(true);
     Cls.Bool("ReadOnly", &TCustomComboEdit::ReadOnly, &TCustomComboEdit::SetReadOnly).Default(false);
     Cls.Message(WM_SIZE, &TCustomComboEdit::WMSize);
+    Cls.Message(WM_CHAR, &TCustomComboEdit::WMChar);
     Cls.Message(CM_CTL3DCHANGED, &TCustomComboEdit::CMCtl3DChanged);
     Cls.Message(WM_CUT, &TCustomComboEdit::WMCut);
     Cls.Message(WM_PASTE, &TCustomComboEdit::WMPaste);
@@ -254,6 +255,13 @@ void TCustomComboEdit::CMCancelMode(TMessage& Message)
     ClosePopup(false);
 }
 
+void TCustomComboEdit::WMChar(TWMChar Message)
+{
+    FCharRepeated = (Message.LParam & (LPARAM(1) << 30)) != 0;
+    TCustomEdit::WMChar(Message);
+    FCharRepeated = false;
+}
+
 void TCustomComboEdit::KeyDown(WORD& Key, TShiftState Shift)
 {
     TCustomEdit::KeyDown(Key, Shift);
@@ -271,8 +279,10 @@ void TCustomComboEdit::KeyPress(char& Key)
             Key = 0;
             return;
         }
-        // The form's default or cancel button acts on these keys.
-        if (TCustomForm* Form = GetParentForm(this))
+        // The form's default or cancel button acts on these keys, once per press: a key held
+        // down would press it again with each repeat.
+        TCustomForm* Form = GetParentForm(this);
+        if (Form && !FCharRepeated)
             Form->Perform(CM_DIALOGKEY, static_cast<unsigned char>(Key), 0);
         if (Key == '\r') {
             TCustomEdit::KeyPress(Key);

@@ -72,6 +72,7 @@ protected:
     TW_MESSAGE_HANDLERS(TCustomComboEdit);
     void WMSize(TMessage& Message);
     void CMCtl3DChanged(TMessage& Message);
+    void WMChar(TWMChar Message);
     void WMCut(TMessage& Message);
     void WMPaste(TMessage& Message);
     void CMEnter(TCMEnter Message);
@@ -111,6 +112,7 @@ private:
     bool FReadOnly = false;
     bool FDirectInput = true;
     bool FPopupVisible = false;
+    bool FCharRepeated = false; // the character being read is a repeat of a held key
     bool FFocused = false;
     int FInSetBounds = 0;
     int FSnapHeight = 0; // the minimum height to take once the running SetBounds ends

@@ -31,7 +31,8 @@ struct FramesetFixture : ::testing::Test {
     bool Parse(const std::string& Html, const std::string& FileName = "/docs/site/index.html")
     {
         Set->ClearChildFrames();
-        return Parser.FramesetParse(Set.get(), 1, FileName, Html.data(), Html.size(), nullptr, nullptr);
+        return Parser.FramesetParse(Set.get(), TSourceKind::Buffer, FileName, Html.data(), Html.size(),
+                                    nullptr, nullptr);
     }
     TFrame* Frame(const TSubFrameSet* S, int Index) const { return dynamic_cast<TFrame*>(S->Child(Index)); }
     TSubFrameSet* SubSet(const TSubFrameSet* S, int Index) const
@@ -63,17 +64,24 @@ TEST_F(FramesetFixture, ProbeFindsAFramesetBeforeBodyContent)
     };
     for (const auto& C : Cases) {
         const std::string H = C.Html;
-        EXPECT_EQ(Parser.IsFramesetDocument(1, "", nullptr, H.data(), H.size(), nullptr), C.Frameset) << H;
+        EXPECT_EQ(Parser.IsFramesetDocument(TSourceKind::Buffer, "", nullptr, H.data(), H.size(), nullptr),
+                  C.Frameset)
+            << H;
         TStringList Lines;
         Lines.SetText(H);
-        EXPECT_EQ(Parser.IsFramesetDocument(2, "", &Lines, nullptr, 0, nullptr), C.Frameset) << H;
+        EXPECT_EQ(Parser.IsFramesetDocument(TSourceKind::Strings, "", &Lines, nullptr, 0, nullptr),
+                  C.Frameset)
+            << H;
         TMemoryStream Stream;
         Stream.Write(H.data(), static_cast<Longint>(H.size()));
-        EXPECT_EQ(Parser.IsFramesetDocument(3, "", nullptr, nullptr, 0, &Stream), C.Frameset) << H;
+        EXPECT_EQ(Parser.IsFramesetDocument(TSourceKind::Stream, "", nullptr, nullptr, 0, &Stream),
+                  C.Frameset)
+            << H;
         EXPECT_FALSE(Parser.State().Parsing);
     }
     const std::string H = "<frameset>";
-    EXPECT_FALSE(Parser.IsFramesetDocument(4, "", nullptr, H.data(), H.size(), nullptr));
+    EXPECT_FALSE(
+        Parser.IsFramesetDocument(static_cast<TSourceKind>(4), "", nullptr, H.data(), H.size(), nullptr));
 }
 
 TEST_F(FramesetFixture, FileSourcesPassTheirErrorsOn)
@@ -83,16 +91,22 @@ TEST_F(FramesetFixture, FileSourcesPassTheirErrorsOn)
     WriteFileBytes(Dir + "/frames.html",
                    "<frameset rows=*,*><frame src=a.html><frame src=b.html></frameset>");
     WriteFileBytes(Dir + "/open.html", "<!-- never closed");
-    EXPECT_TRUE(Parser.IsFramesetDocument(0, Dir + "/frames.html", nullptr, nullptr, 0, nullptr));
-    EXPECT_THROW(Parser.IsFramesetDocument(0, Dir + "/missing.html", nullptr, nullptr, 0, nullptr),
-                 Exception);
-    EXPECT_THROW(Parser.IsFramesetDocument(0, Dir + "/open.html", nullptr, nullptr, 0, nullptr), EParseError);
+    EXPECT_TRUE(
+        Parser.IsFramesetDocument(TSourceKind::File, Dir + "/frames.html", nullptr, nullptr, 0, nullptr));
+    EXPECT_THROW(
+        Parser.IsFramesetDocument(TSourceKind::File, Dir + "/missing.html", nullptr, nullptr, 0, nullptr),
+        Exception);
+    EXPECT_THROW(
+        Parser.IsFramesetDocument(TSourceKind::File, Dir + "/open.html", nullptr, nullptr, 0, nullptr),
+        EParseError);
     EXPECT_FALSE(Parser.State().Parsing);
 
-    EXPECT_TRUE(Parser.FramesetParse(Set.get(), 0, Dir + "/frames.html", nullptr, 0, nullptr, nullptr));
+    EXPECT_TRUE(Parser.FramesetParse(Set.get(), TSourceKind::File, Dir + "/frames.html", nullptr, 0, nullptr,
+                                     nullptr));
     ASSERT_EQ(Set->Children.Count(), 2);
     EXPECT_EQ(Frame(Set.get(), 1)->SourceName, Dir + "/b.html");
-    EXPECT_THROW(Parser.FramesetParse(Set.get(), 0, Dir + "/missing.html", nullptr, 0, nullptr, nullptr),
+    EXPECT_THROW(Parser.FramesetParse(Set.get(), TSourceKind::File, Dir + "/missing.html", nullptr, 0,
+                                      nullptr, nullptr),
                  Exception);
     EXPECT_FALSE(Parser.State().Parsing);
 }

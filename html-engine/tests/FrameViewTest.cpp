@@ -32,7 +32,8 @@ struct SizingFixture : ::testing::Test {
     Ints SizesOf(const std::string& Html, int Extent)
     {
         Set.ClearChildFrames();
-        Parser.FramesetParse(&Set, 1, "/d/f.html", Html.data(), Html.size(), nullptr, nullptr);
+        Parser.FramesetParse(&Set, TSourceKind::Buffer, "/d/f.html", Html.data(), Html.size(), nullptr,
+                             nullptr);
         Set.SizeChildren(0, 0, Extent, Extent);
         return Ints(Set.Sizes.begin(), Set.Sizes.end());
     }

@@ -631,9 +631,11 @@ struct Loading : ::testing::Test {
     void SetUp() override
     {
         ImageCache->Clear();
-        ImageCache->AddObject("UNUSED", new TBitmapItem(std::make_unique<TBitmap>(), 0, nullptr));
+        ImageCache->AddObject("UNUSED",
+                              new TBitmapItem(std::make_unique<TBitmap>(), TTransparency::None, nullptr));
         ImageCache->Release("UNUSED");
-        ImageCache->AddObject("USED", new TBitmapItem(std::make_unique<TBitmap>(), 0, nullptr));
+        ImageCache->AddObject("USED",
+                              new TBitmapItem(std::make_unique<TBitmap>(), TTransparency::None, nullptr));
     }
     void TearDown() override { ImageCache->Clear(); }
     bool Dropped() const { return ImageCache->IndexOf("UNUSED") < 0; }

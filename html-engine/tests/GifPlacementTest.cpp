@@ -100,7 +100,7 @@ struct AnimatedImages : ModelFixture {
     }
     TImageObj* AddImage(const std::string& Src)
     {
-        auto* S = new TSection(0, 1, nullptr, &Font);
+        auto* S = new TSection(0, TJustify::Left, nullptr, &Font);
         auto A = Attrs({{SrcSy, Src, 0}});
         TImageObj* Img = S->InsertImage(A.get(), &Doc);
         Doc.Add(S);

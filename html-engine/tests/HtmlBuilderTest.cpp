@@ -50,7 +50,7 @@ std::string DescribeBlock(TSectionBase* B)
                            : dynamic_cast<TUListItem*>(S) ? "U"
                            : dynamic_cast<TDListItem*>(S) ? "D"
                                                           : "S";
-        const char* Just = S->Justify == 2 ? "c" : S->Justify == 3 ? "r" : "";
+        const char* Just = S->Justify == TJustify::Centre ? "c" : S->Justify == TJustify::Right ? "r" : "";
         return Kind + std::to_string(S->Level) + Just + ":" + S->Text();
     }
     if (auto* T = dynamic_cast<ThtmlTable*>(B)) {
@@ -383,9 +383,9 @@ TEST_F(BuilderFixture, StyleFlagsAndScriptShift)
     EXPECT_TRUE(Has("d", fsUnderline));
     EXPECT_TRUE(Has("e", fsUnderline) && Has("e", fsStrikeOut));
     EXPECT_FALSE(Has("f", fsUnderline) || Has("f", fsStrikeOut));
-    EXPECT_EQ(RunOf("g")->SScript, 1);
-    EXPECT_EQ(RunOf("h")->SScript, 2);
-    EXPECT_EQ(RunOf("i")->SScript, 0);
+    EXPECT_EQ(RunOf("g")->SScript, TScriptShift::Subscript);
+    EXPECT_EQ(RunOf("h")->SScript, TScriptShift::Superscript);
+    EXPECT_EQ(RunOf("i")->SScript, TScriptShift::Normal);
     EXPECT_TRUE(Has("j", fsBold));
     EXPECT_TRUE(Has("k", fsItalic));
 }
@@ -565,9 +565,9 @@ TEST_F(BuilderFixture, TableCellsResetStyleAndFonts)
     auto JustifyOf = [&](int C) {
         return static_cast<TSection*>(T->Row(0)->CellObj(C)->Cell->Block(0))->Justify;
     };
-    EXPECT_EQ(JustifyOf(0), 3);
-    EXPECT_EQ(JustifyOf(1), 3);
-    EXPECT_EQ(JustifyOf(2), 1);
+    EXPECT_EQ(JustifyOf(0), TJustify::Right);
+    EXPECT_EQ(JustifyOf(1), TJustify::Right);
+    EXPECT_EQ(JustifyOf(2), TJustify::Left);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -832,7 +832,7 @@ TEST_F(BuilderFixture, DeepNestingIsCutOff)
         Html += "</center>";
     Parse(Html + "b");
     EXPECT_EQ(LastSection()->Text(), "b");
-    EXPECT_EQ(LastSection()->Justify, 1);
+    EXPECT_EQ(LastSection()->Justify, TJustify::Left);
 }
 
 TEST_F(BuilderFixture, BuiltDocumentLaysOut)

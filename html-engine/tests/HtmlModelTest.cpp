@@ -164,7 +164,7 @@ TEST(IndentManagerTest, SummariesAnswerAsAWalkOverEveryRecord)
             M.Update(Y + Rand(10), Images.back().get());
             break;
         case 2:
-            M.UpdateTable(Y, 20 + Rand(40), 1 + 2 * Rand(2), Rand(60));
+            M.UpdateTable(Y, 20 + Rand(40), Rand(2) ? TJustify::Right : TJustify::Left, Rand(60));
             break;
         default:
             break;
@@ -196,14 +196,14 @@ TEST(IndentManagerTest, TablesAndEdges)
     IndentManager M;
     M.Reset(10, 310);
     EXPECT_EQ(M.LeftIndent(0), 10);
-    M.UpdateTable(0, 100, 1, 50);
-    M.UpdateTable(0, 80, 3, 30);
-    M.UpdateTable(0, 80, 2, 30); // centred: no record
+    M.UpdateTable(0, 100, TJustify::Left, 50);
+    M.UpdateTable(0, 80, TJustify::Right, 30);
+    M.UpdateTable(0, 80, TJustify::Centre, 30); // centred: no record
     EXPECT_EQ(M.LeftIndent(0), 110);
     EXPECT_EQ(M.RightSide(0), 230);
     EXPECT_EQ(M.L.Count() + M.R.Count(), 2);
     // Huge sizes saturate instead of wrapping below the top.
-    M.UpdateTable(100, INT_MAX, 1, INT_MAX);
+    M.UpdateTable(100, INT_MAX, TJustify::Left, INT_MAX);
     EXPECT_EQ(M.ImageBottom(), INT_MAX);
     EXPECT_EQ(M.LeftIndent(200), INT_MAX);
     int CL, CR;
@@ -305,7 +305,7 @@ TEST_F(Model, EtchedRuleSpansTheCellLessTenPixels)
 
 TEST_F(Model, RuleBesideAFloatStartsRightOfIt)
 {
-    auto* S = new TSection(0, 1, nullptr, &Font);
+    auto* S = new TSection(0, TJustify::Left, nullptr, &Font);
     auto L = Attrs({{AlignSy, "left", 0}, {WidthSy, "", 50}, {HeightSy, "", 100}});
     S->InsertImage(L.get(), &Doc);
     S->AddText("x");
@@ -362,7 +362,7 @@ TEST_F(Model, BlockBandsAndSectionTop)
 
 TEST_F(Model, CellHeightIncludesHangingFloats)
 {
-    auto* S = new TSection(0, 1, nullptr, &Font);
+    auto* S = new TSection(0, TJustify::Left, nullptr, &Font);
     auto L = Attrs({{AlignSy, "left", 0}, {WidthSy, "", 40}, {HeightSy, "", 200}});
     S->InsertImage(L.get(), &Doc);
     S->AddText("short");
@@ -374,7 +374,7 @@ TEST_F(Model, CellHeightIncludesHangingFloats)
 
 TEST_F(Model, FontsFollowTheDefaults)
 {
-    auto* S = new TSection(0, 1, nullptr, &Font);
+    auto* S = new TSection(0, TJustify::Left, nullptr, &Font);
     S->AddText("plain ");
     TUrlTarget Link;
     std::string Url = "x.htm";
@@ -412,14 +412,14 @@ TEST_F(Model, SharedFontsStayTheirOwnersAlone)
     Other.SetDefaults("Arial", "Courier New", clWhite, clBlue, clBlack, 12);
     auto* A = AddSection("one");
     auto* B = AddSection("two");
-    auto* C = new TSection(0, 1, nullptr, &Font);
+    auto* C = new TSection(0, TJustify::Left, nullptr, &Font);
     C->AddText("three");
     Other.Add(C);
     ASSERT_EQ(A->Fonts.Run(0), B->Fonts.Run(0));
     ASSERT_EQ(A->Fonts.Run(0), C->Fonts.Run(0));
 
     // A run not yet holding text takes another font in its block only.
-    auto* D = new TSection(0, 1, nullptr, &Font);
+    auto* D = new TSection(0, TJustify::Left, nullptr, &Font);
     EXPECT_EQ(D->Fonts.Run(0), A->Fonts.Run(0));
     D->SwitchFont(&Doc, &Bold);
     D->AddText("bold");
@@ -502,7 +502,7 @@ TEST_F(Model, DefaultNamesAreCut)
 
 TEST_F(Model, ScrollingHidesControlsThatAreNotPaintedAgain)
 {
-    auto* S = new TSection(0, 1, nullptr, &Font);
+    auto* S = new TSection(0, TJustify::Left, nullptr, &Font);
     auto L = Attrs({{TypeSy, "submit", 0}});
     TFormControlObj* Button = S->InsertFormControl(InputSy, &Doc, &Doc, L.get());
     Doc.Add(S);
@@ -582,13 +582,13 @@ TEST_F(Model, DeepCopyOfACell)
 TEST_F(Model, TableCellAttributes)
 {
     auto L = Attrs({{ColSpanSy, "3", 3}, {RowSpanSy, "-2", -2}, {WidthSy, "40%", 40}, {HeightSy, "20", 20}});
-    TCellObj C(&Doc, 1, L.get());
+    TCellObj C(&Doc, TVAlign::Middle, L.get());
     EXPECT_EQ(C.ColSpan, 3);
     EXPECT_EQ(C.RowSpan, 1);
     EXPECT_EQ(C.SpecWd, 40);
     EXPECT_TRUE(C.AsPercent);
     EXPECT_EQ(C.SpecHt, 20);
-    EXPECT_EQ(C.VAlign, 1);
+    EXPECT_EQ(C.VAlign, TVAlign::Middle);
     C.Cell->Add(new TParagraphSpace);
     TCellObj Copy(&Doc, C);
     EXPECT_EQ(Copy.Cell->Count(), 1);
@@ -627,7 +627,7 @@ TEST_F(Model, FailedBlockIsDroppedWithEveryReferenceIntoIt)
     Answers.ExpectMessageBox(IDOK, "Table has too many Columns");
 
     TSection* Before = AddSection("before");
-    auto* Bad = new TFailingSection(0, 1, nullptr, &Font);
+    auto* Bad = new TFailingSection(0, TJustify::Left, nullptr, &Font);
     Bad->AddText("bad ");
     auto ImgAttrs = Attrs({{WidthSy, "", 10}, {HeightSy, "", 10}});
     TImageObj* Img = Bad->InsertImage(ImgAttrs.get(), &Doc);
@@ -640,7 +640,7 @@ TEST_F(Model, FailedBlockIsDroppedWithEveryReferenceIntoIt)
     auto ImageAttrs = Attrs({{TypeSy, "image", 0}});
     Bad->InsertFormControl(InputSy, &Doc, &Doc, ImageAttrs.get(), Form);
     Doc.Add(Bad);
-    auto* After = new TSection(0, 1, nullptr, &Font);
+    auto* After = new TSection(0, TJustify::Left, nullptr, &Font);
     After->AddText("after");
     auto AfterAttrs = Attrs({{TypeSy, "radio", 0}});
     TFormControlObj* Kept = After->InsertFormControl(InputSy, &Doc, &Doc, AfterAttrs.get(), Form);
@@ -685,8 +685,8 @@ TEST_F(Model, ErrorHandlerCanBeReplaced)
 {
     std::vector<std::string> Shown;
     SetProcessErrorHandler([&](const std::string& M) { Shown.push_back(M); });
-    Doc.Add(new TFailingSection(0, 1, nullptr, &Font));
-    Doc.Add(new TFailingSection(0, 1, nullptr, &Font));
+    Doc.Add(new TFailingSection(0, TJustify::Left, nullptr, &Font));
+    Doc.Add(new TFailingSection(0, TJustify::Left, nullptr, &Font));
     EXPECT_EQ(Layout(300), 0);
     SetProcessErrorHandler(nullptr);
     EXPECT_EQ(Doc.Count(), 0);
@@ -697,7 +697,7 @@ TEST_F(Model, ErrorHandlerCanBeReplaced)
 
 TEST_F(Model, HugeImageSizesSaturate)
 {
-    auto* S = new TSection(0, 1, nullptr, &Font);
+    auto* S = new TSection(0, TJustify::Left, nullptr, &Font);
     for (int I = 0; I < 3; ++I) {
         auto L = Attrs({{WidthSy, "2000000000", 2000000000}, {HeightSy, "2000000000", 2000000000}});
         S->InsertImage(L.get(), &Doc);

@@ -434,7 +434,7 @@ TEST(Sources, EveryKindGivesTheSameTokens)
     {
         THtmlParser P;
         P.OpenSourceFile(Path);
-        EXPECT_EQ(P.State().SourceKind, 0);
+        EXPECT_EQ(P.State().SourceKind, TSourceKind::File);
         EXPECT_EQ(ScanOpened(P), Expected) << "file";
     }
     {
@@ -444,7 +444,7 @@ TEST(Sources, EveryKindGivesTheSameTokens)
         Lines.Add("</body>");
         THtmlParser P;
         P.OpenSourceStrings(&Lines);
-        EXPECT_EQ(P.State().SourceKind, 2);
+        EXPECT_EQ(P.State().SourceKind, TSourceKind::Strings);
         EXPECT_EQ(ScanOpened(P), Expected) << "strings";
     }
     {
@@ -453,7 +453,7 @@ TEST(Sources, EveryKindGivesTheSameTokens)
         Stream.SetPosition(0);
         THtmlParser P;
         P.OpenSourceStream(&Stream);
-        EXPECT_EQ(P.State().SourceKind, 3);
+        EXPECT_EQ(P.State().SourceKind, TSourceKind::Stream);
         EXPECT_EQ(ScanOpened(P), Expected) << "stream";
     }
 }

@@ -120,20 +120,21 @@ TEST_F(TableFixture, TableAttributes)
         const char* Attrs;
         int Padding, Spacing, WidthAttr;
         bool AsPercent, Border, Float;
-        int Justify, HSpace;
+        TJustify Justify;
+        int HSpace;
     } Cases[] = {
-        {"", 1, 3, 0, false, false, false, 1, 5},
-        {"border=1 cellpadding=0", 1, 3, 0, false, true, false, 1, 5},
-        {"border", 2, 3, 0, false, true, false, 1, 5},
-        {"border=0 cellpadding=200 cellspacing=200", 49, 40, 0, false, false, false, 1, 5},
-        {"cellpadding=-4 cellspacing=-1", 1, 3, 0, false, false, false, 1, 5},
-        {"width=50%", 1, 3, 50, true, false, false, 1, 5},
-        {"width=150%", 1, 3, 0, true, false, false, 1, 5},
-        {"width=320", 1, 3, 320, false, false, false, 1, 5},
-        {"align=Center", 1, 3, 0, false, false, false, 2, 5},
-        {"align=left hspace=-40", 1, 3, 0, false, false, true, 1, 20},
-        {"align=right hspace=7", 1, 3, 0, false, false, true, 3, 7},
-        {"align=middle", 1, 3, 0, false, false, false, 1, 5},
+        {"", 1, 3, 0, false, false, false, TJustify::Left, 5},
+        {"border=1 cellpadding=0", 1, 3, 0, false, true, false, TJustify::Left, 5},
+        {"border", 2, 3, 0, false, true, false, TJustify::Left, 5},
+        {"border=0 cellpadding=200 cellspacing=200", 49, 40, 0, false, false, false, TJustify::Left, 5},
+        {"cellpadding=-4 cellspacing=-1", 1, 3, 0, false, false, false, TJustify::Left, 5},
+        {"width=50%", 1, 3, 50, true, false, false, TJustify::Left, 5},
+        {"width=150%", 1, 3, 0, true, false, false, TJustify::Left, 5},
+        {"width=320", 1, 3, 320, false, false, false, TJustify::Left, 5},
+        {"align=Center", 1, 3, 0, false, false, false, TJustify::Centre, 5},
+        {"align=left hspace=-40", 1, 3, 0, false, false, true, TJustify::Left, 20},
+        {"align=right hspace=7", 1, 3, 0, false, false, true, TJustify::Right, 7},
+        {"align=middle", 1, 3, 0, false, false, false, TJustify::Left, 5},
     };
     for (const auto& C : Cases) {
         Load(std::string("<table ") + C.Attrs + "><td>x</table>");
@@ -150,7 +151,7 @@ TEST_F(TableFixture, TableAttributes)
     }
     // A table inside CENTER takes that alignment unless it has its own.
     Load("<center><table><td>x</table></center>");
-    EXPECT_EQ(Table()->Justify, 2);
+    EXPECT_EQ(Table()->Justify, TJustify::Centre);
 }
 
 TEST_F(TableFixture, CellAttributes)
@@ -446,7 +447,7 @@ TEST_F(TableFixture, HeightAndVerticalAlignment)
     EXPECT_EQ(Row->CellObj(3)->YIndent, E);
     EXPECT_EQ(Row->CellObj(4)->YIndent, E / 2);
     // A VALIGN the table does not know falls back to the row's.
-    EXPECT_EQ(T->Row(1)->CellObj(1)->VAlign, 2);
+    EXPECT_EQ(T->Row(1)->CellObj(1)->VAlign, TVAlign::Bottom);
     // The content is laid out where the alignment puts it.
     EXPECT_EQ(SectionWith("b")->StartY, Row->CellObj(3)->YIndent + T->CellSpacing + T->CellPadding);
 }

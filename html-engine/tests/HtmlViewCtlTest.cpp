@@ -98,8 +98,8 @@ TEST_F(HtmlViewTest, PlainTextLoadKeepsTheTextAsItIs)
 {
     TStringList Lines;
     Lines.SetText("<b>not a tag</b>\r\nsecond line");
-    Viewer->LoadStringsAs(&Lines, 1);
-    EXPECT_EQ(Viewer->CurrentKind(), 1);
+    Viewer->LoadStringsAs(&Lines, TLoadKind::Text);
+    EXPECT_EQ(Viewer->CurrentKind(), TLoadKind::Text);
     std::string All;
     for (int I = 0; I < Viewer->SectionList()->Count(); ++I)
         if (auto* S = dynamic_cast<TSection*>(Viewer->SectionList()->Block(I)))
@@ -430,7 +430,7 @@ TEST_F(HtmlViewTest, LoadPictureFileShowsTheImageOfThatName)
     const std::string File = Dir + "/" + std::string(200, 'p') + ".gif";
     WriteFileBytes(File, "GIF89a");
     Viewer->LoadPictureFile(File);
-    EXPECT_EQ(Viewer->CurrentKind(), 2);
+    EXPECT_EQ(Viewer->CurrentKind(), TLoadKind::Image);
     EXPECT_EQ(Viewer->GetCurrentFile(), ExpandFileName(File));
     auto* S = dynamic_cast<TSection*>(Viewer->SectionList()->Block(0));
     ASSERT_NE(S, nullptr);

@@ -27,7 +27,8 @@ struct ImageCacheTest : ::testing::Test {
 
     TBitmapItem* Put(const std::string& Key, int Age, int Users)
     {
-        auto* Item = new TBitmapItem(std::make_unique<TTrackedPicture>(Freed, Key), 0, nullptr);
+        auto* Item =
+            new TBitmapItem(std::make_unique<TTrackedPicture>(Freed, Key), TTransparency::None, nullptr);
         Cache.AddObject(Key, Item);
         Item->Age = Age;
         Item->Users = Users;
@@ -91,7 +92,7 @@ TEST_F(ImageCacheTest, TakeAndReleaseCountUses)
 {
     TBitmapItem* Item = Put("PIC.GIF", 3, 0);
     Item->Users = 0;
-    Cache.AddObject("OTHER.GIF", new TBitmapItem(nullptr, 0, nullptr));
+    Cache.AddObject("OTHER.GIF", new TBitmapItem(nullptr, TTransparency::None, nullptr));
     EXPECT_EQ(Cache.Item(Cache.IndexOf("OTHER.GIF"))->Users, 1); // an add is a use
     const int Index = Cache.IndexOf("PIC.GIF");
     EXPECT_EQ(Cache.Take(Index), Item->Picture.get());
@@ -105,8 +106,8 @@ TEST_F(ImageCacheTest, TakeAndReleaseCountUses)
 TEST_F(ImageCacheTest, ASecondEntryUnderOneKeyIsRefused)
 {
     Put("PIC.GIF", 0, 1);
-    auto Second =
-        std::make_unique<TBitmapItem>(std::make_unique<TTrackedPicture>(Freed, "second"), 0, nullptr);
+    auto Second = std::make_unique<TBitmapItem>(std::make_unique<TTrackedPicture>(Freed, "second"),
+                                                TTransparency::None, nullptr);
     EXPECT_THROW(Cache.AddObject("PIC.GIF", Second.get()), EStringListError);
     EXPECT_EQ(Cache.Count(), 1);
     EXPECT_EQ(Second->Users, 0);
@@ -117,13 +118,15 @@ TEST_F(ImageCacheTest, ClearAndDestructionFreeEveryPictureAndMask)
 {
     {
         TStringBitmapList Own;
-        Own.AddObject("X", new TBitmapItem(std::make_unique<TTrackedPicture>(Freed, "x"), 1,
-                                           std::make_unique<TBitmap>(2, 2)));
-        Own.AddObject("Y", new TBitmapItem(std::make_unique<TTrackedPicture>(Freed, "y"), 0, nullptr));
+        Own.AddObject("X", new TBitmapItem(std::make_unique<TTrackedPicture>(Freed, "x"),
+                                           TTransparency::BottomLeft, std::make_unique<TBitmap>(2, 2)));
+        Own.AddObject("Y", new TBitmapItem(std::make_unique<TTrackedPicture>(Freed, "y"), TTransparency::None,
+                                           nullptr));
         Own.Clear();
         EXPECT_EQ(Own.Count(), 0);
         EXPECT_EQ(Freed.size(), 2u);
-        Own.AddObject("Z", new TBitmapItem(std::make_unique<TTrackedPicture>(Freed, "z"), 0, nullptr));
+        Own.AddObject("Z", new TBitmapItem(std::make_unique<TTrackedPicture>(Freed, "z"), TTransparency::None,
+                                           nullptr));
     }
     EXPECT_EQ(Freed.size(), 3u);
 }

@@ -195,7 +195,7 @@ TEST(ImgDecode, NoStreamOrAnEmptyOneIsRefusedWithoutADecode)
     EXPECT_EQ(Calls, 0);
     ExpectUntouched(B.get());
     // The masked load needs a whole header's worth of bytes.
-    std::uint8_t Transp = 0;
+    TTransparency Transp = TTransparency::None;
     std::unique_ptr<TBitmap> Mask;
     EXPECT_FALSE(LoadImageWithMaskFromStream(StreamOf(TwoByTwoGif(true).substr(0, 19)).get(), Transp, Mask));
 }
@@ -309,54 +309,54 @@ TEST(Masks, GifMaskIsWhiteExactlyAtTheTransparentIndex)
     const std::string Bytes = GifBytes(G);
     struct Source {
         const char* Name;
-        std::function<std::unique_ptr<TBitmap>(std::uint8_t&, std::unique_ptr<TBitmap>&)> Load;
+        std::function<std::unique_ptr<TBitmap>(TTransparency&, std::unique_ptr<TBitmap>&)> Load;
     };
     const std::vector<Source> Sources{
         {"file",
-         [&](std::uint8_t& T, std::unique_ptr<TBitmap>& M) {
+         [&](TTransparency& T, std::unique_ptr<TBitmap>& M) {
              return LoadImageWithMask(WriteTemp("m.gif", Bytes), T, M);
          }},
         {"stream",
-         [&](std::uint8_t& T, std::unique_ptr<TBitmap>& M) {
+         [&](TTransparency& T, std::unique_ptr<TBitmap>& M) {
              auto S = StreamOf(Bytes);
              S->SetPosition(9); // any position: the stream is read from its start
              return LoadImageWithMaskFromStream(S.get(), T, M);
          }},
     };
     for (const Source& S : Sources) {
-        std::uint8_t Transp = 0;
+        TTransparency Transp = TTransparency::None;
         std::unique_ptr<TBitmap> Mask;
         auto Picture = S.Load(Transp, Mask);
         ASSERT_TRUE(Picture && Mask) << S.Name;
-        EXPECT_EQ(Transp, 2) << S.Name;
+        EXPECT_EQ(Transp, TTransparency::GivenColour) << S.Name;
         EXPECT_TRUE(Mask->Monochrome()) << S.Name;
         const std::vector<std::uint32_t> Bits = RgbOf(Mask.get());
         for (std::size_t I = 0; I < G.Indices.size(); ++I)
             EXPECT_EQ(Bits[I], G.Indices[I] == 2 ? White : 0u) << S.Name << " pixel " << I;
     }
     // Only a file named ".gif" is looked at for a transparent colour.
-    std::uint8_t Transp = 0;
+    TTransparency Transp = TTransparency::None;
     std::unique_ptr<TBitmap> Mask;
     EXPECT_TRUE(LoadImageWithMask(WriteTemp("m.png", Bytes), Transp, Mask));
-    EXPECT_EQ(Transp, 0);
+    EXPECT_EQ(Transp, TTransparency::None);
     EXPECT_FALSE(Mask);
 }
 
 TEST(Masks, TranspTakesTheBottomLeftColour)
 {
     const std::string Path = WriteTemp("corner.bmp", BmpBytes(3, 2, {Blue, Red, Blue, Blue, Green, Red}));
-    std::uint8_t Transp = 1;
+    TTransparency Transp = TTransparency::BottomLeft;
     std::unique_ptr<TBitmap> Mask;
     auto Picture = LoadImageWithMask(Path, Transp, Mask);
     ASSERT_TRUE(Picture && Mask);
-    EXPECT_EQ(Transp, 1);
+    EXPECT_EQ(Transp, TTransparency::BottomLeft);
     EXPECT_EQ(RgbOf(Mask.get()), (std::vector<std::uint32_t>{White, 0, White, White, 0, 0}));
     auto Given = BuildMask(Picture.get(), true, TColor(RGB(0xFF, 0, 0)));
     ASSERT_TRUE(Given);
     EXPECT_EQ(RgbOf(Given.get()), (std::vector<std::uint32_t>{0, White, 0, 0, 0, White}));
     EXPECT_FALSE(BuildMask(nullptr, false, 0));
     // A file that is no picture gives neither.
-    Transp = 1;
+    Transp = TTransparency::BottomLeft;
     EXPECT_FALSE(LoadImageWithMask(WriteTemp("x.bmp", "no picture"), Transp, Mask));
     EXPECT_FALSE(LoadImageWithMask(testing_support::HomeDir() + "/missing.bmp", Transp, Mask));
 }

@@ -50,7 +50,7 @@ struct ImageObjects : ModelFixture {
 
     TImageObj* AddImage(TSectionList& D, std::unique_ptr<TAttributeList> A, const std::string& LinkUrl = "")
     {
-        auto* S = new TSection(0, 1, nullptr, &Font);
+        auto* S = new TSection(0, TJustify::Left, nullptr, &Font);
         if (!LinkUrl.empty()) {
             TUrlTarget Link;
             Link.Assign(&LinkUrl, nullptr);
@@ -248,10 +248,10 @@ TEST_F(ImageObjects, RequestEventsSupplyPicturesAndTheirTransparency)
     TImageObj* None = AddImage(D, Attrs({{SrcSy, "none", 0}}));
     LayoutOf(D);
     EXPECT_EQ(Asked, (std::vector<std::string>{"keyed", "corner", "plain", "none"})); // names as written
-    EXPECT_EQ(Keyed->Transparent, 2);
+    EXPECT_EQ(Keyed->Transparent, TTransparency::GivenColour);
     ASSERT_TRUE(Keyed->Mask);
     EXPECT_EQ(RgbOf(Keyed->Mask), (std::vector<std::uint32_t>{0, 0xFFFFFF, 0}));
-    EXPECT_EQ(Corner->Transparent, 1);
+    EXPECT_EQ(Corner->Transparent, TTransparency::BottomLeft);
     ASSERT_TRUE(Corner->Mask);
     EXPECT_EQ(RgbOf(Corner->Mask), (std::vector<std::uint32_t>{0xFFFFFF, 0, 0}));
     EXPECT_EQ(Plain->Mask, nullptr);
@@ -281,11 +281,11 @@ TEST_F(ImageObjects, ImageRequestStreamsAreDecodedAndStayTheHosts)
     TImageObj* Other = AddImage(Attrs({{SrcSy, "other.gif", 0}}));
     Layout(300);
     EXPECT_EQ(Calls, 2);
-    EXPECT_EQ(Img->Transparent, 2);
+    EXPECT_EQ(Img->Transparent, TTransparency::GivenColour);
     ASSERT_TRUE(Img->Mask);
     EXPECT_EQ(RgbOf(Img->Mask), (std::vector<std::uint32_t>{0, 0xFFFFFF}));
     EXPECT_EQ(Again->Image, Img->Image);
-    EXPECT_EQ(Again->Transparent, 2); // the entry's mask came from the GIF's colour
+    EXPECT_EQ(Again->Transparent, TTransparency::GivenColour); // the entry's mask came from the GIF's colour
     EXPECT_EQ(Other->Image, BrokenImageBitmap);
     EXPECT_EQ(Users("pic.gif"), 2);
     Doc.OnImageRequest = nullptr;
@@ -303,7 +303,7 @@ TEST_F(ImageObjects, CachedPictureGetsACornerMaskWhenAskedForOne)
     EXPECT_EQ(Img->Image, First->Image);
     ASSERT_TRUE(Img->Mask);
     EXPECT_EQ(RgbOf(Img->Mask), (std::vector<std::uint32_t>{0xFFFFFF, 0}));
-    EXPECT_EQ(ImageCache->Item(ImageCache->IndexOf(UpperCase(Pic)))->MaskKind, 1);
+    EXPECT_EQ(ImageCache->Item(ImageCache->IndexOf(UpperCase(Pic)))->MaskKind, TTransparency::BottomLeft);
 }
 
 // ---- The uses an image takes and gives back --------------------------------------------------------

@@ -36,7 +36,7 @@ TEST_F(LineFit, CountThatFitsMatchesMeasuringEveryPrefix)
     Bold.SetStyle(TFontStyles{fsBold});
     Big.Assign(&Font);
     Big.SetNormalSize(&Doc, 20);
-    auto* S = new TSection(0, 1, nullptr, &Font);
+    auto* S = new TSection(0, TJustify::Left, nullptr, &Font);
     // Several runs, multi-byte characters and a stray continuation byte; long enough that one
     // run spans many lines.
     const char* const Words[] = {"plain",

@@ -56,7 +56,7 @@ struct ModelFixture : ::testing::Test {
         Canvas()->FillRect(Rect(0, 0, Bitmap.Width(), Bitmap.Height()));
     }
 
-    template <class T = TSection> T* AddSection(const std::string& Text, int Justify = 1)
+    template <class T = TSection> T* AddSection(const std::string& Text, TJustify Justify = TJustify::Left)
     {
         auto* S = new T(0, Justify, nullptr, &Font);
         S->AddText(Text);

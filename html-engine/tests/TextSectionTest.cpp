@@ -10,7 +10,7 @@ using TextSection = ModelFixture;
 
 TEST_F(TextSection, PiecesJoinWithOneBlankAndLeadingBlanksDrop)
 {
-    auto* S = new TSection(0, 1, nullptr, &Font);
+    auto* S = new TSection(0, TJustify::Left, nullptr, &Font);
     S->AddText(" one ");
     S->AddText(" two");
     S->AddText("");
@@ -22,12 +22,12 @@ TEST_F(TextSection, PiecesJoinWithOneBlankAndLeadingBlanksDrop)
 
 TEST_F(TextSection, BlankAfterFloatingImagesOnlyIsDropped)
 {
-    auto* S = new TSection(0, 1, nullptr, &Font);
+    auto* S = new TSection(0, TJustify::Left, nullptr, &Font);
     auto L = Attrs({{AlignSy, "left", 0}});
     S->InsertImage(L.get(), &Doc);
     S->AddText(" text");
     EXPECT_EQ(S->Buff, std::string("\4text"));
-    auto* T = new TSection(0, 1, nullptr, &Font);
+    auto* T = new TSection(0, TJustify::Left, nullptr, &Font);
     T->InsertImage(nullptr, &Doc); // an inline image keeps the blank after it
     T->AddText(" text");
     EXPECT_EQ(T->Buff, std::string("\4 text"));
@@ -37,7 +37,7 @@ TEST_F(TextSection, BlankAfterFloatingImagesOnlyIsDropped)
 
 TEST_F(TextSection, TextStopsOnceTheLimitIsPassed)
 {
-    auto* S = new TSection(0, 1, nullptr, &Font);
+    auto* S = new TSection(0, TJustify::Left, nullptr, &Font);
     S->AddText(std::string(TSection::MaxText, 'x'));
     S->AddText("yy"); // exactly at the limit: appended whole
     EXPECT_EQ(S->Len, TSection::MaxText + 2);
@@ -48,7 +48,7 @@ TEST_F(TextSection, TextStopsOnceTheLimitIsPassed)
 
 TEST_F(TextSection, SwitchFontReplacesAnUnusedRunAndNewRunsKeepTheLink)
 {
-    auto* S = new TSection(0, 1, nullptr, &Font);
+    auto* S = new TSection(0, TJustify::Left, nullptr, &Font);
     TMyFont Bold;
     Bold.Assign(&Font);
     Bold.SetStyle(TFontStyles{fsBold});
@@ -79,12 +79,12 @@ TEST_F(TextSection, SwitchFontReplacesAnUnusedRunAndNewRunsKeepTheLink)
 
 TEST_F(TextSection, ScriptRunsTakeThreeQuartersOfTheirSize)
 {
-    auto* S = new TSection(0, 1, nullptr, &Font);
+    auto* S = new TSection(0, TJustify::Left, nullptr, &Font);
     S->AddText("x");
     TFontAdditions Superscript;
-    Superscript.ScriptShift = 2;
+    Superscript.ScriptShift = TScriptShift::Superscript;
     S->SwitchFont(&Doc, &Font, &Superscript);
-    EXPECT_EQ(S->Fonts.Run(1)->SScript, 2);
+    EXPECT_EQ(S->Fonts.Run(1)->SScript, TScriptShift::Superscript);
     EXPECT_EQ(S->Fonts.Run(1)->TheFont->NormalSize, 9);
     EXPECT_EQ(S->Fonts.Run(1)->TheFont->Size(), 9);
     delete S;
@@ -94,20 +94,20 @@ TEST_F(TextSection, ClearAndFinish)
 {
     struct Case {
         std::string Value;
-        int Clear;
-    } Cases[] = {{"left", 1}, {"RIGHT", 2}, {"all", 3}, {"", 3}};
+        TClear Clear;
+    } Cases[] = {{"left", TClear::Left}, {"RIGHT", TClear::Right}, {"all", TClear::All}, {"", TClear::All}};
     for (const Case& C : Cases) {
-        TSection S(0, 2, nullptr, &Font);
+        TSection S(0, TJustify::Centre, nullptr, &Font);
         auto L = Attrs({{ClearSy, C.Value, 0}});
         S.SetClear(L.get());
         EXPECT_EQ(S.ClearAttr, C.Clear) << C.Value;
-        EXPECT_EQ(S.FinishSection(), 2);
+        EXPECT_EQ(S.FinishSection(), TJustify::Centre);
         EXPECT_EQ(S.Buff, " ");
     }
-    TSection S(0, 1, nullptr, &Font);
+    TSection S(0, TJustify::Left, nullptr, &Font);
     auto None = Attrs({{AlignSy, "left", 0}});
     S.SetClear(None.get());
-    EXPECT_EQ(S.ClearAttr, 0);
+    EXPECT_EQ(S.ClearAttr, TClear::None);
 }
 
 // ---- Line breaking ---------------------------------------------------------------------------
@@ -176,7 +176,7 @@ TEST_F(TextSection, OverlongWordOverflowsTheLine)
 
 TEST_F(TextSection, InlineImageBreaksBeforeItWhenTheTextFits)
 {
-    auto* S = new TSection(0, 1, nullptr, &Font);
+    auto* S = new TSection(0, TJustify::Left, nullptr, &Font);
     S->AddText("aaa ");
     auto L = Attrs({{WidthSy, "", 60}, {HeightSy, "", 10}});
     S->InsertImage(L.get(), &Doc);
@@ -190,22 +190,24 @@ TEST_F(TextSection, Alignment)
 {
     const int Width = 300;
     struct Case {
-        int Justify;
+        TJustify Justify;
         int Indent;
-    } Cases[] = {{1, 0}, {2, (Width - W("abc def")) / 2}, {3, Width - W("abc def")}};
+    } Cases[] = {{TJustify::Left, 0},
+                 {TJustify::Centre, (Width - W("abc def")) / 2},
+                 {TJustify::Right, Width - W("abc def")}};
     for (const Case& C : Cases) {
         Doc.Clear();
         // The trailing blank is not part of the width that is aligned.
         TSection* S = AddSection("abc def ", C.Justify);
         Layout(Width);
         ASSERT_EQ(S->Lines.Count(), 1);
-        EXPECT_EQ(S->Line(0)->LineIndent, C.Indent) << C.Justify;
+        EXPECT_EQ(S->Line(0)->LineIndent, C.Indent) << static_cast<int>(C.Justify);
     }
 }
 
 TEST_F(TextSection, RightAlignedTextIsPaintedAtItsIndent)
 {
-    TSection* S = AddSection("HHHH", 3);
+    TSection* S = AddSection("HHHH", TJustify::Right);
     Layout(300);
     Paint();
     const int Left = S->Line(0)->LineIndent;
@@ -252,10 +254,10 @@ TEST_F(TextSection, SuperscriptIsRaisedAndSubscriptLowered)
                 return Y;
         return -1;
     };
-    for (int Shift : {1, 2}) {
+    for (TScriptShift Shift : {TScriptShift::Subscript, TScriptShift::Superscript}) {
         Doc.Clear();
         ClearBitmap();
-        auto* S = new TSection(0, 1, nullptr, &Font);
+        auto* S = new TSection(0, TJustify::Left, nullptr, &Font);
         S->AddText("HH");
         TFontAdditions Additions;
         Additions.ScriptShift = Shift;
@@ -267,7 +269,7 @@ TEST_F(TextSection, SuperscriptIsRaisedAndSubscriptLowered)
         const TFontObj* Script = S->Fonts.Run(1);
         const int Normal = Bottom(0, W("HH"));
         const int Shifted = Bottom(W("HH") + 1, 200);
-        if (Shift == 1)
+        if (Shift == TScriptShift::Subscript)
             EXPECT_EQ(Shifted - Normal, Script->Descent / 2 + 1);
         else
             EXPECT_EQ(Normal - Shifted, Script->FontHeight / 3);
@@ -294,7 +296,7 @@ TEST_F(TextSection, PositionsNeverFallInsideAMultiByteCharacter)
 
 TEST_F(TextSection, LinesBesideALeftFloatThenBelowIt)
 {
-    auto* S = new TSection(0, 1, nullptr, &Font);
+    auto* S = new TSection(0, TJustify::Left, nullptr, &Font);
     auto L = Attrs({{AlignSy, "left", 0}, {WidthSy, "", 50}, {HeightSy, "", 40}});
     TImageObj* Img = WithPicture(S->InsertImage(L.get(), &Doc));
     S->AddText("one two three four five six seven eight nine ten eleven twelve");
@@ -322,7 +324,7 @@ TEST_F(TextSection, LinesBesideALeftFloatThenBelowIt)
 // second one to the right of the first; a float after text hangs below its line.
 TEST_F(TextSection, FloatsBeforeTheFirstTextArePaintedBesideTheLine)
 {
-    auto* S = new TSection(0, 1, nullptr, &Font);
+    auto* S = new TSection(0, TJustify::Left, nullptr, &Font);
     auto A = Attrs({{AlignSy, "left", 0}, {WidthSy, "", 40}, {HeightSy, "", 30}});
     auto B = Attrs({{AlignSy, "left", 0}, {WidthSy, "", 20}, {HeightSy, "", 50}});
     auto C = Attrs({{AlignSy, "right", 0}, {WidthSy, "", 30}, {HeightSy, "", 20}});
@@ -349,7 +351,7 @@ TEST_F(TextSection, FloatsBeforeTheFirstTextArePaintedBesideTheLine)
 
 TEST_F(TextSection, FloatAfterTextStartsBelowTheCurrentLine)
 {
-    auto* S = new TSection(0, 1, nullptr, &Font);
+    auto* S = new TSection(0, TJustify::Left, nullptr, &Font);
     S->AddText("aa ");
     auto L = Attrs({{AlignSy, "left", 0}, {WidthSy, "", 30}, {HeightSy, "", 100}});
     TImageObj* Img = S->InsertImage(L.get(), &Doc);
@@ -367,7 +369,7 @@ TEST_F(TextSection, FloatAfterTextStartsBelowTheCurrentLine)
 
 TEST_F(TextSection, RightFloatNarrowsTheLineFromTheRight)
 {
-    auto* S = new TSection(0, 3, nullptr, &Font);
+    auto* S = new TSection(0, TJustify::Right, nullptr, &Font);
     auto L = Attrs({{AlignSy, "right", 0}, {WidthSy, "", 40}, {HeightSy, "", 30}, {HSpaceSy, "", 10}});
     TImageObj* Img = S->InsertImage(L.get(), &Doc);
     S->AddText("abc");
@@ -379,13 +381,13 @@ TEST_F(TextSection, RightFloatNarrowsTheLineFromTheRight)
 
 TEST_F(TextSection, ClearMovesTextBelowTheFloat)
 {
-    auto* A = new TSection(0, 1, nullptr, &Font);
+    auto* A = new TSection(0, TJustify::Left, nullptr, &Font);
     auto L = Attrs({{AlignSy, "left", 0}, {WidthSy, "", 50}, {HeightSy, "", 60}});
     A->InsertImage(L.get(), &Doc);
     A->AddText("beside");
     Doc.Add(A);
     TSection* Beside = AddSection("still beside");
-    auto* Below = new TSection(0, 1, nullptr, &Font);
+    auto* Below = new TSection(0, TJustify::Left, nullptr, &Font);
     auto C = Attrs({{ClearSy, "left", 0}});
     Below->SetClear(C.get());
     Below->AddText("below");
@@ -423,7 +425,7 @@ TEST_F(TextSection, ListStartBelowOneFallsBackToDecimalFromOne)
     TOListItem Item(1, nullptr, &Font, 'i', 4);
     EXPECT_EQ(Item.NumType, 'i');
     EXPECT_EQ(Item.ListNumb, 4);
-    EXPECT_EQ(Item.ListType, 1);
+    EXPECT_EQ(Item.ListType, TListType::Ordered);
 }
 
 // The labels a whole list gets from its START and TYPE, as the builder numbers it.
@@ -537,7 +539,7 @@ TEST_F(TextSection, PreformattedNeverWraps)
 {
     const std::string Long =
         "  keep   these blanks and never wrap this rather long preformatted line of text";
-    auto* P = new TPreFormated(0, 1, nullptr, &Font);
+    auto* P = new TPreFormated(0, TJustify::Left, nullptr, &Font);
     P->AddText(Long);
     Doc.Add(P);
     int Curs = 0, MaxWidth = 0;
@@ -555,7 +557,7 @@ TEST_F(TextSection, PreformattedNeverWraps)
 
 TEST_F(TextSection, PreformattedTextIsClippedToTheClipWidth)
 {
-    auto* P = new TPreFormated(0, 1, nullptr, &Font);
+    auto* P = new TPreFormated(0, TJustify::Left, nullptr, &Font);
     P->AddText("HHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHH");
     Doc.Add(P);
     Layout(100);
@@ -566,10 +568,10 @@ TEST_F(TextSection, PreformattedTextIsClippedToTheClipWidth)
 
 TEST_F(TextSection, EmptyPreformattedBlockTakesOneBlank)
 {
-    auto* P = new TPreFormated(0, 1, nullptr, &Font);
+    auto* P = new TPreFormated(0, TJustify::Left, nullptr, &Font);
     Doc.Add(P);
     EXPECT_EQ(P->Buff, " ");
-    auto* S = new TSection(0, 1, nullptr, &Font);
+    auto* S = new TSection(0, TJustify::Left, nullptr, &Font);
     Doc.Add(S);
     EXPECT_EQ(S->Len, 0);
     Layout(300);
@@ -703,7 +705,7 @@ TEST_F(TextSection, CursorOnAWrappedLine)
 
 TEST_F(TextSection, LinkUnderThePoint)
 {
-    auto* S = new TSection(0, 1, nullptr, &Font);
+    auto* S = new TSection(0, TJustify::Left, nullptr, &Font);
     S->AddText("click ");
     TUrlTarget Link;
     std::string Url = "next.htm", Target = "main";
@@ -728,7 +730,7 @@ TEST_F(TextSection, LinkUnderThePoint)
 
 TEST_F(TextSection, ImageLinkAndImageMapPoint)
 {
-    auto* S = new TSection(0, 1, nullptr, &Font);
+    auto* S = new TSection(0, TJustify::Left, nullptr, &Font);
     TUrlTarget Link;
     std::string Url = "map.cgi";
     Link.Assign(&Url, nullptr);
@@ -747,7 +749,7 @@ TEST_F(TextSection, ImageLinkAndImageMapPoint)
 
 TEST_F(TextSection, FormControlsCountAsOneCharacterAndRaiseTheLine)
 {
-    auto* S = new TSection(0, 1, nullptr, &Font);
+    auto* S = new TSection(0, TJustify::Left, nullptr, &Font);
     S->AddText("name ");
     auto L = Attrs({{TypeSy, "TEXT", 0}});
     TFormControlObj* Edit = S->InsertFormControl(InputSy, &Doc, &Doc, L.get());
@@ -772,7 +774,7 @@ TEST_F(TextSection, FormControlsCountAsOneCharacterAndRaiseTheLine)
 
 TEST_F(TextSection, CheckBoxSitsOnTheBaselineAndImageControlsTakeTheClick)
 {
-    auto* S = new TSection(0, 1, nullptr, &Font);
+    auto* S = new TSection(0, TJustify::Left, nullptr, &Font);
     S->AddText("tick ");
     auto L = Attrs({{TypeSy, "checkbox", 0}});
     TFormControlObj* Box = S->InsertFormControl(InputSy, &Doc, &Doc, L.get());
@@ -800,7 +802,7 @@ TEST_F(TextSection, CheckBoxSitsOnTheBaselineAndImageControlsTakeTheClick)
 // find exactly the object standing there and the distance to the next one.
 TEST_F(TextSection, ImagesAndControlsAreFoundByPosition)
 {
-    auto* S = new TSection(0, 1, nullptr, &Font);
+    auto* S = new TSection(0, TJustify::Left, nullptr, &Font);
     auto E = Attrs({{TypeSy, "text", 0}});
     for (int I = 0; I < 40; ++I) {
         if (I % 3 == 0)
@@ -836,7 +838,7 @@ TEST_F(TextSection, ImagesAndControlsAreFoundByPosition)
 
 TEST_F(TextSection, MinMaxWidth)
 {
-    auto* S = new TSection(0, 1, nullptr, &Font);
+    auto* S = new TSection(0, TJustify::Left, nullptr, &Font);
     S->AddText("a widest bb");
     auto L = Attrs({{AlignSy, "left", 0}, {WidthSy, "", 20}, {HeightSy, "", 20}});
     S->InsertImage(L.get(), &Doc);

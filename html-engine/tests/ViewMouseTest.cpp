@@ -398,10 +398,12 @@ TEST_F(ViewMouseTest, LinkTargetsByKind)
     struct TCase {
         const char* Link;
         std::string File; // empty: the page stays
-        int Kind;
+        TLoadKind Kind;
     };
     const TCase Cases[] = {
-        {"pic", Picture, 2}, {"txt", "", 0}, {"upper", Upper, 0}, {"web", "", 0}, {"fileurl", Upper, 0},
+        {"pic", Picture, TLoadKind::Image},  {"txt", "", TLoadKind::Html},
+        {"upper", Upper, TLoadKind::Html},   {"web", "", TLoadKind::Html},
+        {"fileurl", Upper, TLoadKind::Html},
     };
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Link);

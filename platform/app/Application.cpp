@@ -358,7 +358,10 @@ void TApplication::ActivateApp(bool Active)
 
 bool TApplication::IsShortCut(TMessage& Message, TCustomForm* Asked)
 {
-    return FMainForm && FMainForm != Asked && FMainForm->IsShortCut(Message);
+    // A main form disabled by a modal window takes no keys, from whichever window they come.
+    return FMainForm && FMainForm != Asked &&
+           (!FMainForm->HandleAllocated() || IsWindowEnabled(FMainForm->Handle())) &&
+           FMainForm->IsShortCut(Message);
 }
 
 void TApplication::ControlDestroying(TControl* Control)

@@ -1975,7 +1975,8 @@ bool TWinControl::WantsKey(WORD Key)
 
 namespace {
 
-// The keys an edit control acts on itself: select all, the clipboard, undo and deleting.
+// The keys an edit control acts on itself: select all, the clipboard, undo, deleting and
+// selecting to the start or end.
 bool IsEditingKey(const TMessage& Message)
 {
     if (Message.Msg != WM_KEYDOWN && Message.Msg != WM_SYSKEYDOWN)
@@ -1989,6 +1990,8 @@ bool IsEditingKey(const TMessage& Message)
         return true;
     if (Key == VK_INSERT)
         return Ctrl != ShiftKey;
+    if (ShiftKey && (Key == VK_HOME || Key == VK_END))
+        return true;
     return Key == VK_DELETE || Key == VK_BACK;
 }
 

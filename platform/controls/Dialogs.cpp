@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
@@ -22,6 +23,9 @@
 namespace {
 
 TDialogPresenter* gPresenter = nullptr;
+// The host the box being presented stays above on the desktop, found before the box's own
+// window of the model takes the activation.
+QPointer<QWidget> gBoxParent;
 
 bool Headless()
 {
@@ -85,7 +89,8 @@ public:
         case TDialogKind::Color: {
             auto* D = static_cast<TColorDialog*>(R.Dialog);
             COLORREF C = ColorToColorRef(D->Color);
-            QColor Chosen = QColorDialog::getColor(QColor(GetRValue(C), GetGValue(C), GetBValue(C)));
+            QColor Chosen =
+                QColorDialog::getColor(QColor(GetRValue(C), GetGValue(C), GetBValue(C)), gBoxParent);
             if (!Chosen.isValid())
                 return 0;
             D->Color = static_cast<TColor>(RGB(Chosen.red(), Chosen.green(), Chosen.blue()));
@@ -97,7 +102,7 @@ public:
             Initial.setBold(D->Font()->Style().Contains(fsBold));
             Initial.setItalic(D->Font()->Style().Contains(fsItalic));
             bool Ok = false;
-            QFont Chosen = QFontDialog::getFont(&Ok, Initial);
+            QFont Chosen = QFontDialog::getFont(&Ok, Initial, gBoxParent);
             if (!Ok)
                 return 0;
             D->Font()->SetName(Chosen.family().toStdString());
@@ -127,7 +132,7 @@ public:
             for (std::size_t I = 0; I < R.Items.size(); ++I)
                 Items << QString::number(I + 1) + " " + QString::fromStdString(R.Items[I]);
             bool Ok = false;
-            QString Chosen = QInputDialog::getItem(nullptr, QString::fromStdString(R.Caption),
+            QString Chosen = QInputDialog::getItem(gBoxParent, QString::fromStdString(R.Caption),
                                                    QString::fromStdString(R.Text), Items,
                                                    std::max(0, R.ItemIndex), false, &Ok);
             if (!Ok || !Items.contains(Chosen))
@@ -149,7 +154,7 @@ public:
                     Printer.setOutputFileName(QString::fromStdString(S->OutputFile));
                 }
             }
-            QPrintDialog Dialog(&Printer);
+            QPrintDialog Dialog(&Printer, gBoxParent);
             if (auto* P = dynamic_cast<TPrintDialog*>(R.Dialog)) {
                 Printer.setCopyCount(P->Copies);
                 if (P->MaxPage > 0)
@@ -186,7 +191,7 @@ public:
 private:
     int Box(const TDialogRequest& R)
     {
-        QMessageBox Box;
+        QMessageBox Box(gBoxParent);
         Box.setWindowTitle(QString::fromStdString(R.Caption));
         Box.setText(QString::fromStdString(R.Text));
         switch (R.Flags & MB_ICONMASK) {
@@ -239,13 +244,13 @@ private:
         QString Dir = QString::fromStdString(D->InitialPath());
         QString Caption = QString::fromStdString(D->Title);
         if (R.Kind == TDialogKind::SaveFile) {
-            QString Name = QFileDialog::getSaveFileName(nullptr, Caption, Dir, Filter, &Selected,
+            QString Name = QFileDialog::getSaveFileName(gBoxParent, Caption, Dir, Filter, &Selected,
                                                         QFileDialog::DontConfirmOverwrite);
             if (Name.isEmpty())
                 return 0;
             D->FileName = Name.toStdString();
         } else if (D->Options.Contains(ofAllowMultiSelect)) {
-            QStringList Names = QFileDialog::getOpenFileNames(nullptr, Caption, Dir, Filter, &Selected);
+            QStringList Names = QFileDialog::getOpenFileNames(gBoxParent, Caption, Dir, Filter, &Selected);
             if (Names.isEmpty())
                 return 0;
             D->Files()->Clear();
@@ -253,7 +258,7 @@ private:
                 D->Files()->Add(N.toStdString());
             D->FileName = Names.front().toStdString();
         } else {
-            QString Name = QFileDialog::getOpenFileName(nullptr, Caption, Dir, Filter, &Selected);
+            QString Name = QFileDialog::getOpenFileName(gBoxParent, Caption, Dir, Filter, &Selected);
             if (Name.isEmpty())
                 return 0;
             D->FileName = Name.toStdString();
@@ -312,6 +317,8 @@ int PresentDialog(TDialogRequest& Request)
     // paint it (the box's own loop does not run the program's paint messages).
     DispatchPendingPaints();
     HWND Previous = GetActiveWindow();
+    const QPointer<QWidget> OuterParent = gBoxParent;
+    gBoxParent = WinOwnerHost(Request.Owner);
     WNDCLASS Existing;
     if (!GetClassInfo(nullptr, BoxClass, &Existing)) {
         WNDCLASS WC;
@@ -321,6 +328,7 @@ int PresentDialog(TDialogRequest& Request)
     }
     HWND Box = CreateWindowEx(WS_EX_DLGMODALFRAME | WS_EX_TOOLWINDOW, BoxClass, Request.Caption.c_str(),
                               WS_POPUP, -32000, -32000, 1, 1, Request.Owner, nullptr, nullptr, nullptr);
+    WinKeepOffDesktop(Box); // the desktop shows the box itself instead
     TDisableState State{Box, {}};
     EnumThreadWindows(GetCurrentThreadId(), &DisableWindow, reinterpret_cast<LPARAM>(&State));
     if (Box) {
@@ -328,6 +336,7 @@ int PresentDialog(TDialogRequest& Request)
         SetActiveWindow(Box);
     }
     auto Finish = [&] {
+        gBoxParent = OuterParent;
         ForgetModifiersReleasedElsewhere();
         for (HWND W : State.Disabled)
             if (IsWindow(W))

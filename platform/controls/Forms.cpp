@@ -6,6 +6,7 @@
 #include "platform/classes/TypInfo.h"
 #include "platform/controls/Menus.h"
 #include "platform/graphics/Resources.h"
+#include "platform/qt/WinHost.h"
 
 #include <QFontDatabase>
 #include <QStringList>
@@ -784,6 +785,25 @@ bool TCustomForm::ShouldShow() const
     return (FVisible || ComponentState().Contains(csDesigning)) && !ComponentState().Contains(csLoading);
 }
 
+namespace {
+
+bool OwnedBy(HWND Wnd, HWND Ancestor)
+{
+    int Depth = 0;
+    for (HWND O = GetWindow(Wnd, GW_OWNER); O && ++Depth < 64; O = GetWindow(O, GW_OWNER))
+        if (O == Ancestor)
+            return true;
+    return false;
+}
+
+HWND MainFormHandle()
+{
+    TApplicationHost* Host = ApplicationHost();
+    TCustomForm* Main = Host ? Host->MainForm() : nullptr;
+    return Main && Main->HandleAllocated() ? Main->Handle() : nullptr;
+}
+} // namespace
+
 void TCustomForm::UpdateShowing()
 {
     bool Show = ShouldShow();
@@ -806,6 +826,10 @@ void TCustomForm::UpdateShowing()
             if (FMDIFrame)
                 FMDIFrame->ActivateMDIChild(this);
         } else {
+            // A form whose window was made before the main form's belongs to the main form too.
+            if (HWND Main = MainFormHandle();
+                Main && Main != FHandle && !GetWindow(FHandle, GW_OWNER) && !OwnedBy(Main, FHandle))
+                SetWindowLongPtr(FHandle, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(Main));
             int Cmd = FWindowState == wsMaximized   ? SW_SHOWMAXIMIZED
                       : FWindowState == wsMinimized ? SW_SHOWMINIMIZED
                                                     : SW_SHOWNORMAL;
@@ -990,6 +1014,17 @@ struct TDisableState {
     HWND Keep;
     std::vector<HWND> Disabled;
 };
+
+// A modal form belongs to the window it was asked from (the desktop keeps it above that one and
+// hands that one the activation back), else to the main form.
+HWND ModalOwner(HWND Active, HWND Own)
+{
+    if (Active && Active != Own && IsWindowVisible(Active) && GetAncestor(Active, GA_ROOT) == Active &&
+        !OwnedBy(Active, Own))
+        return Active;
+    HWND Main = MainFormHandle();
+    return Main != Own && !OwnedBy(Main, Own) ? Main : nullptr;
+}
 BOOL DisableOtherWindow(HWND Wnd, LPARAM Param)
 {
     auto* State = reinterpret_cast<TDisableState*>(Param);
@@ -1013,6 +1048,9 @@ int TCustomForm::ShowModal()
     HWND Previous = GetActiveWindow();
     HandleNeeded();
     HWND Own = FHandle;
+    if (HWND Owner = ModalOwner(Previous, Own); Owner && GetWindow(Own, GW_OWNER) != Owner)
+        SetWindowLongPtr(Own, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(Owner));
+    WinSetModal(Own, true);
     TDisableState State{Own, {}};
     EnumThreadWindows(GetCurrentThreadId(), &DisableOtherWindow, reinterpret_cast<LPARAM>(&State));
     auto Restore = [&] {
@@ -1055,6 +1093,7 @@ int TCustomForm::ShowModal()
         FormState.Exclude(fsModal);
         if (FVisible)
             Hide();
+        WinSetModal(Own, false);
         Reactivate(Foreground);
         throw;
     }
@@ -1063,6 +1102,7 @@ int TCustomForm::ShowModal()
     Restore();
     if (FVisible)
         Hide();
+    WinSetModal(Own, false);
     Reactivate(Foreground);
     FormState.Exclude(fsModal);
     return Result;

@@ -1,6 +1,7 @@
 #include "platform/controls/Spin.h"
 
 #include "platform/classes/TypInfo.h"
+#include "platform/qt/TextClipboard.h"
 #include "platform/rtl/SysUtils.h"
 
 #include <algorithm>
@@ -159,6 +160,11 @@ void TSpinEdit::Paint()
     C->Brush()->SetStyle(bsClear);
     std::string T = Text();
     int TY = (Client.bottom - C->TextHeight("0")) / 2;
+    if (FAllSelected && Focused() && !T.empty()) {
+        C->Brush()->SetColor(clHighlight);
+        C->Font()->SetColor(clHighlightText);
+        C->FillRect(TRect{2, TY, 2 + C->TextWidth(T), TY + C->TextHeight("0")});
+    }
     C->TextRect(TRect{1, 0, BL - 1, Client.bottom}, 2, TY, T);
     C->Brush()->SetStyle(bsSolid);
     if (Focused()) {
@@ -187,9 +193,61 @@ void TSpinEdit::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y)
     TCustomControl::MouseDown(Button, Shift, X, Y);
 }
 
+void TSpinEdit::SelectAllText(bool Value)
+{
+    if (FAllSelected == Value)
+        return;
+    FAllSelected = Value;
+    Invalidate();
+}
+
+bool TSpinEdit::TakeText(const std::string& T)
+{
+    std::size_t Digits = !T.empty() && T[0] == '-' ? 1 : 0;
+    if (T.find_first_not_of("0123456789", Digits) != std::string::npos ||
+        (MaxLength > 0 && static_cast<int>(T.size()) > MaxLength))
+        return false;
+    FAllSelected = false;
+    SetText(T);
+    return true;
+}
+
+bool TSpinEdit::EditingKey(WORD Key, TShiftState Shift)
+{
+    if (Shift.Contains(ssAlt))
+        return false;
+    const bool Ctrl = Shift.Contains(ssCtrl), ShiftKey = Shift.Contains(ssShift);
+    const bool Editable = !ReadOnly && EditorEnabled;
+    if ((Ctrl && !ShiftKey && Key == 'A') || (ShiftKey && !Ctrl && Key == VK_HOME)) {
+        SelectAllText(true);
+    } else if (Ctrl && !ShiftKey && (Key == 'C' || Key == VK_INSERT)) {
+        if (FAllSelected)
+            SetClipboardPlainText(Text());
+    } else if ((Ctrl && !ShiftKey && Key == 'X') || (ShiftKey && !Ctrl && Key == VK_DELETE)) {
+        if (FAllSelected)
+            SetClipboardPlainText(Text());
+        if (FAllSelected && Editable)
+            TakeText("");
+    } else if ((Ctrl && !ShiftKey && Key == 'V') || (ShiftKey && !Ctrl && Key == VK_INSERT)) {
+        if (std::string Line = ClipboardLine(); Editable && !Line.empty())
+            TakeText(FAllSelected ? Line : Text() + Line);
+    } else if (ShiftKey && !Ctrl && Key == VK_END) {
+        SelectAllText(false);                        // the caret is at the end already
+    } else if (!(Ctrl && !ShiftKey && Key == 'Z')) { // nothing to undo, yet the key is the field's
+        return false;
+    }
+    return true;
+}
+
 void TSpinEdit::KeyDown(WORD& Key, TShiftState Shift)
 {
     TCustomControl::KeyDown(Key, Shift);
+    if (Key != 0 && EditingKey(Key, Shift)) {
+        Key = 0;
+        return;
+    }
+    if (Key == VK_HOME || Key == VK_END || Key == VK_LEFT || Key == VK_RIGHT)
+        SelectAllText(false);
     if (Key == VK_UP) {
         Step(Increment);
         Key = 0;
@@ -204,7 +262,7 @@ void TSpinEdit::KeyPress(char& Key)
     TCustomControl::KeyPress(Key);
     if (Key == 0 || ReadOnly || !EditorEnabled)
         return;
-    std::string T = Text();
+    std::string T = FAllSelected ? std::string() : Text();
     if (Key == '\b') {
         if (!T.empty())
             T.pop_back();
@@ -216,6 +274,7 @@ void TSpinEdit::KeyPress(char& Key)
         // Anything but a digit is refused: the field only holds numbers.
         return;
     }
+    FAllSelected = false;
     SetText(T);
 }
 
@@ -229,7 +288,8 @@ void TSpinEdit::DoExit()
 
 void TSpinEdit::WMGetDlgCode(TWMGetDlgCode Message)
 {
-    Message.Result = DLGC_WANTARROWS | DLGC_WANTCHARS;
+    // A text field: its editing keys are its own, not the menus' of other windows.
+    Message.Result = DLGC_WANTARROWS | DLGC_WANTCHARS | DLGC_HASSETSEL;
 }
 
 void TSpinEdit::WMSetFocus(TWMSetFocus Message)
@@ -240,6 +300,7 @@ void TSpinEdit::WMSetFocus(TWMSetFocus Message)
 
 void TSpinEdit::WMKillFocus(TWMKillFocus Message)
 {
+    FAllSelected = false;
     Invalidate();
     DefaultHandler(Message);
 }

@@ -62,5 +62,13 @@ protected:
 
 private:
     int FMinValue = 0, FMaxValue = 0;
+    // The whole text is selected (Ctrl+A, Shift+Home): typing replaces it, the clipboard keys
+    // take it. The caret stays after the text.
+    bool FAllSelected = false;
+    void SelectAllText(bool Value);
+    // Puts T in the field when it is a number being typed and fits MaxLength; false otherwise.
+    bool TakeText(const std::string& T);
+    // Select all and the clipboard keys; true when Key was one of them.
+    bool EditingKey(WORD Key, TShiftState Shift);
 };
 TW_LINK_CLASS(TSpinEdit);

@@ -1,6 +1,7 @@
 #include "platform/controls/StdLists.h"
 
 #include "platform/classes/TypInfo.h"
+#include "platform/qt/TextClipboard.h"
 #include "platform/rtl/SysUtils.h"
 
 #include <algorithm>
@@ -1064,6 +1065,28 @@ void TCustomComboBox::SelectAll()
     Invalidate();
 }
 
+bool TCustomComboBox::EditingKey(WORD Key, TShiftState Shift)
+{
+    const bool Ctrl = Shift.Contains(ssCtrl), ShiftKey = Shift.Contains(ssShift);
+    if (Shift.Contains(ssAlt))
+        return false;
+    if (Ctrl && !ShiftKey && Key == 'A') {
+        SelectAll();
+    } else if ((Ctrl && !ShiftKey && Key == 'C') || (Ctrl && !ShiftKey && Key == VK_INSERT)) {
+        SetClipboardPlainText(SelText());
+    } else if ((Ctrl && !ShiftKey && Key == 'X') || (ShiftKey && !Ctrl && Key == VK_DELETE)) {
+        SetClipboardPlainText(SelText());
+        if (FSelLength > 0)
+            ReplaceSelection("");
+    } else if ((Ctrl && !ShiftKey && Key == 'V') || (ShiftKey && !Ctrl && Key == VK_INSERT)) {
+        if (std::string Line = ClipboardLine(); !Line.empty())
+            ReplaceSelection(Line);
+    } else {
+        return false;
+    }
+    return true;
+}
+
 namespace {
 
 // The byte offset of the character boundary before / after Pos in UTF-8 text.
@@ -1354,6 +1377,10 @@ void TCustomComboBox::KeyDown(WORD& Key, TShiftState Shift)
     }
     if (EditsText()) {
         bool Ext = Shift.Contains(ssShift);
+        if (EditingKey(Key, Shift)) {
+            Key = 0;
+            return;
+        }
         std::string T = Text();
         // The moving end of the selection is the one away from the anchor.
         int Caret = FSelStart == FSelAnchor ? FSelStart + FSelLength : FSelStart;
@@ -1447,7 +1474,8 @@ void TCustomComboBox::KeyPress(char& Key)
 
 void TCustomComboBox::WMGetDlgCode(TWMGetDlgCode Message)
 {
-    Message.Result = DLGC_WANTARROWS | DLGC_WANTCHARS;
+    // The edit part keeps its editing keys from the menus of other windows.
+    Message.Result = DLGC_WANTARROWS | DLGC_WANTCHARS | (EditsText() ? DLGC_HASSETSEL : 0);
 }
 
 void TCustomComboBox::WMSetFocus(TWMSetFocus Message)

@@ -317,6 +317,8 @@ protected:
     void ReplaceSelection(const std::string& S);
     // Moves the caret (with Extend: one end of the selection) to Pos.
     void MoveCaret(int Pos, bool Extend);
+    // Select all and the clipboard keys of the edit part; true when Key was one of them.
+    bool EditingKey(WORD Key, TShiftState Shift);
     int CaretFromX(int X);
     friend class TListItems;
     friend class TComboListPopup;

@@ -39,6 +39,18 @@ private:
 // words).
 void ForgetModifiersReleasedElsewhere();
 
+// Marks a top-level window as shown modally (before it is shown; false once it is answered):
+// the desktop keeps it above its owner and is told that it is modal.
+void WinSetModal(HWND Wnd, bool Modal);
+// A window of the model only, never shown on the desktop: the stand-in that takes the activation
+// while a box of Qt's own is up.
+void WinKeepOffDesktop(HWND Wnd);
+// The host a window owned by Owner stays above on the desktop: Owner's own host while it is
+// shown; for an owner the desktop does not see (the application's hidden window), the active
+// window, else the program's main window. Null when none is shown. Boxes of Qt's own take it
+// as their parent.
+QWidget* WinOwnerHost(HWND Owner);
+
 // Widget null detaches. The caller keeps ownership: the layer never deletes the widget, and
 // detaches it (hidden, without parent) when the window is destroyed.
 void WinAttachWidget(HWND Wnd, QWidget* Widget);

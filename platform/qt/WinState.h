@@ -51,6 +51,7 @@ struct TWindow {
     RECT Window;      // parent client coordinates (child) or screen coordinates (top-level)
     RECT Client;      // in window coordinates (relative to the window's top-left)
     RECT RestoreRect; // the normal bounds while minimised or maximised
+    bool RestoreMaximised = false; // minimised from maximised: restoring maximises it again
     std::string Text;
     LONG_PTR UserData = 0;
     std::vector<LONG_PTR> Extra;
@@ -79,6 +80,8 @@ struct TWindow {
 
     bool Destroying = false;
     bool Created = false; // WM_CREATE answered
+    bool Modal = false;   // shown modally: its owner and the program's other windows are disabled
+    bool OffDesktop = false; // the model's stand-in for a window of Qt's own: never given a host
 
     int Width() const { return Window.right - Window.left; }
     int Height() const { return Window.bottom - Window.top; }
@@ -170,13 +173,19 @@ void ForgetWindowDCs(HWND Wnd);
 void SurfaceReallocated(TWindow* W, QPoint Shift);
 void CaretWindowGone(HWND Wnd);
 QImage& DesktopOverlay();
+// While a desktop DC stays open (the drag loops draw their frames through one), shows what it
+// drew so far; the loops call it each time they look at the queue.
+void FlushDesktopOverlay();
 // The standard frame, caption and scroll bars (DefWindowProc's WM_NCPAINT).
 void PaintNonClient(TWindow* W, HRGN Clip);
 
 // ---- queue (WinQueue.cpp) ---------------------------------------------------------------------
 // Raw input from Qt, turned into a message when the queue reads it.
 struct TRawInput {
-    enum TKind { Mouse, Key, Wheel, Leave } Kind = Mouse;
+    // Activate: the desktop made Host its active window (a click on its frame, Alt+Tab).
+    // Close: the desktop asks Host to close (its task list, a key of its own); read in turn with
+    // the input before it.
+    enum TKind { Mouse, Key, Wheel, Leave, Activate, Close } Kind = Mouse;
     UINT Message = 0;      // WM_MOUSEMOVE, WM_LBUTTONDOWN ..., WM_KEYDOWN / WM_KEYUP
     HWND Host = nullptr;   // the top-level window whose host received it
     HWND Target = nullptr; // set when Qt already knows the window (an attached widget)
@@ -185,6 +194,7 @@ struct TRawInput {
     LPARAM KeyData = 0;    // keyboard
     int WheelDelta = 0;
     std::u32string Text; // characters a key press gives
+    int Modifiers = -1;  // TModifier bits the desktop reported held with a key; -1: not known
     bool Repeat = false; // a press the keyboard repeats because the key is held down
     DWORD Time = 0;
     DWORD NativeId = 0; // a clone of the Qt event kept for replay to an attached widget
@@ -192,7 +202,12 @@ struct TRawInput {
     bool Discard = false;
     MSG Msg;
 };
+enum TModifier { ModShift = 1, ModCtrl = 2, ModAlt = 4 };
 void QueueInput(TRawInput Input);
+// Makes the key state (sync and async) of Shift, Ctrl and Alt what the desktop reports held
+// (TModifier bits), leaving ExceptVk (the key an event moves itself) alone. The desktop keeps
+// what happens to keys while another window has the keyboard (the Alt of an Alt+Tab).
+void TakeModifiers(int Held, int ExceptVk = 0);
 // Drops the release of the key Vk when it is the last key input queued and still unread: the
 // press that followed showed it was the keyboard repeating the key.
 void WithdrawKeyRelease(int Vk);
@@ -230,6 +245,12 @@ void ScheduleCaretBlink(int Milliseconds);
 void SetHostFocus(TWindow* W);
 // Asks the desktop to make the host of an activated top-level window its active window too.
 void ActivateHost(TWindow* W);
+// The desktop made the host of Wnd its active window: the model follows when the queue reads it,
+// if the desktop still has it active then (DesktopStillActive).
+void DesktopActivated(HWND Wnd);
+bool DesktopStillActive(HWND Wnd);
+// The modifiers the desktop reports held now, as TModifier bits.
+int DesktopModifierBits();
 void ShowDesktopOverlay(bool Any);
 QWidget* HostOf(HWND Wnd);
 

@@ -206,6 +206,11 @@ void SimulateKeyElsewhere(UINT Message, int VirtKey)
     NoteDesktopKey(Message, VirtKey);
 }
 
+void SimulateDesktopActivation(HWND Wnd)
+{
+    DesktopActivated(Root(Wnd));
+}
+
 int ProcessPendingMessages()
 {
     int N = 0;

@@ -39,6 +39,10 @@ bool SimulateKeyRepeat(int VirtKey, const std::string& Text = std::string(), boo
 // modifiers follow it (the desktop's keys start as the keys sent here and through SimulateKey).
 void SimulateKeyElsewhere(UINT Message, int VirtKey);
 
+// The desktop making Wnd's top-level window its active one by itself (a click on a frame it
+// draws, Alt+Tab), as a window manager reports it; the model hears of it when it reads the queue.
+void SimulateDesktopActivation(HWND Wnd);
+
 // Reads and dispatches (with TranslateMessage) everything the queue holds now, paints included,
 // without waiting. Returns the number of messages dispatched; stops at WM_QUIT (left queued).
 int ProcessPendingMessages();

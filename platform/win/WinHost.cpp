@@ -13,9 +13,11 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPointer>
+#include <QScreen>
 #include <QTimer>
 #include <QWheelEvent>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 #include <map>
@@ -141,6 +143,12 @@ std::u32string ToU32(const QString& S)
     return R;
 }
 
+int ModifierBits(Qt::KeyboardModifiers Mods)
+{
+    return ((Mods & Qt::ShiftModifier) ? ModShift : 0) | ((Mods & Qt::ControlModifier) ? ModCtrl : 0) |
+           ((Mods & Qt::AltModifier) ? ModAlt : 0);
+}
+
 void NoteModifiers(Qt::KeyboardModifiers Mods)
 {
     NoteAsyncKey(VK_SHIFT, (Mods & Qt::ShiftModifier) != 0);
@@ -255,6 +263,7 @@ bool QueueQtEvent(QEvent* E, HWND Host, HWND Target, QPoint Screen, DWORD Native
         R.Message = Down ? WM_KEYDOWN : WM_KEYUP;
         R.Keys = static_cast<WPARAM>(Vk);
         R.KeyData = static_cast<LPARAM>((K->nativeScanCode() & 0xFF) << 16) | (Ext ? (1 << 24) : 0);
+        R.Modifiers = ModifierBits(K->modifiers());
         if (Down)
             R.Text = ToU32(K->text());
         break;
@@ -311,9 +320,10 @@ protected:
     {
         // The pointer arrives without moving when a window that covered it goes away (a menu,
         // a dialog): the window beneath hears of it by a mouse move at that point, so hot
-        // tracking catches up without waiting for the next real move.
+        // tracking catches up without waiting for the next real move. The move reports the keys
+        // as the program knows them: it says nothing new about them.
         QMouseEvent Move(QEvent::MouseMove, E->position(), E->globalPosition(), Qt::NoButton,
-                         QGuiApplication::mouseButtons(), QGuiApplication::keyboardModifiers());
+                         QGuiApplication::mouseButtons(), CurrentModifiers());
         Queue(&Move);
     }
     void leaveEvent(QEvent*) override
@@ -326,14 +336,30 @@ protected:
     void closeEvent(QCloseEvent* E) override
     {
         E->ignore();
-        if (Find(FWnd))
-            PostMessage(FWnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+        if (!Find(FWnd))
+            return;
+        // Keys and clicks that came before the request are the window's first.
+        TRawInput R;
+        R.Kind = TRawInput::Close;
+        R.Host = FWnd;
+        QueueInput(std::move(R));
     }
     // The desktop moves and sizes the window itself (maximising, tiling, a keyboard resize): the
     // window takes that rectangle as if its own frame had been dragged, so its content follows
     // and the next sync does not put the old size back.
     void moveEvent(QMoveEvent*) override { FollowDesktop(); }
     void resizeEvent(QResizeEvent*) override { FollowDesktop(); }
+    // The desktop minimises and restores the window itself (its task list, a key of its own).
+    void changeEvent(QEvent* E) override
+    {
+        QWidget::changeEvent(E);
+        TWindow* W = Find(FWnd);
+        if (E->type() != QEvent::WindowStateChange || !W || gSyncingHost || !isVisible())
+            return;
+        const bool Minimised = (W->Style & WS_MINIMIZE) != 0;
+        if (isMinimized() != Minimised)
+            PostMessage(FWnd, WM_SYSCOMMAND, Minimised ? SC_RESTORE : SC_MINIMIZE, 0);
+    }
 
 private:
     void FollowDesktop()
@@ -451,33 +477,122 @@ void Detach(QWidget* Widget)
 
 // ---- the desktop overlay --------------------------------------------------------------------
 
+// What is drawn on the desktop (XOR frames of the drag loops), as a window above every other one
+// that covers only the drawn pixels. There each shows the screen's pixel beneath XORed with the
+// drawing, as drawing on the screen itself would; so it needs no compositing desktop. The
+// window manager leaves the window alone: it stacks where it is raised and takes no focus.
 class TOverlay : public QWidget {
 public:
     TOverlay()
-        : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
-                               Qt::WindowTransparentForInput | Qt::WindowDoesNotAcceptFocus)
+        : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::BypassWindowManagerHint |
+                               Qt::WindowStaysOnTopHint | Qt::WindowTransparentForInput |
+                               Qt::WindowDoesNotAcceptFocus)
     {
-        setAttribute(Qt::WA_TranslucentBackground);
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setAttribute(Qt::WA_ShowWithoutActivating);
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setAttribute(Qt::WA_NoSystemBackground);
         setGeometry(0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+    }
+
+    // Shows the overlay's pixels now; hides the window when there are none.
+    void Present()
+    {
+        QRegion Drawn = DrawnRegion(DesktopOverlay());
+        if (Drawn.isEmpty()) {
+            hide();
+            return;
+        }
+        if (!isVisible()) {
+            // The screen as it is before anything covers it: what the drawing inverts.
+            QScreen* S = QGuiApplication::primaryScreen();
+            FBeneath = S ? S->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32) : QImage();
+        }
+        // The offscreen platform of the tests has neither masks nor stacking.
+        const bool Desktop = QGuiApplication::platformName() != QLatin1String("offscreen");
+        if (Desktop)
+            setMask(Drawn);
+        if (!isVisible())
+            show();
+        if (Desktop)
+            raise();
+        update(FShown.united(Drawn));
+        FShown = Drawn;
     }
 
 protected:
     void paintEvent(QPaintEvent* E) override
     {
-        QImage Shown = DesktopOverlay().convertToFormat(QImage::Format_ARGB32);
-        for (int Y = 0; Y < Shown.height(); ++Y) {
-            QRgb* Row = reinterpret_cast<QRgb*>(Shown.scanLine(Y));
-            for (int X = 0; X < Shown.width(); ++X)
-                if ((Row[X] & 0xFFFFFF) == 0)
-                    Row[X] = 0;
+        const QImage& O = DesktopOverlay();
+        const QRect R = E->region().boundingRect() & QRect(QPoint(0, 0), O.size());
+        if (R.isEmpty())
+            return;
+        QImage Shown(R.size(), QImage::Format_RGB32);
+        const bool Beneath = FBeneath.size() == O.size();
+        for (int Y = 0; Y < R.height(); ++Y) {
+            const QRgb* Drawn = reinterpret_cast<const QRgb*>(O.constScanLine(R.top() + Y)) + R.left();
+            const QRgb* Under =
+                Beneath ? reinterpret_cast<const QRgb*>(FBeneath.constScanLine(R.top() + Y)) + R.left() : nullptr;
+            QRgb* Out = reinterpret_cast<QRgb*>(Shown.scanLine(Y));
+            for (int X = 0; X < R.width(); ++X)
+                Out[X] = Shade(Drawn[X], Under ? Under[X] : 0u);
         }
         QPainter P(this);
         P.setClipRegion(E->region());
-        P.setCompositionMode(QPainter::CompositionMode_Source);
-        P.drawImage(0, 0, Shown);
+        P.drawImage(R.topLeft(), Shown);
     }
+
+private:
+    // A drawn pixel over the screen's one: XORed, except where that leaves it about as light as
+    // it was (white on the mid-grey of a workspace), where it turns black or white to stand out.
+    static QRgb Shade(QRgb Drawn, QRgb Under)
+    {
+        if ((Drawn & 0xFFFFFFu) == 0)
+            return 0xFF000000u | Under;
+        const QRgb X = (Drawn ^ Under) & 0xFFFFFFu;
+        const int Was = qGray(Under), Now = qGray(X);
+        if (std::abs(Now - Was) < 96)
+            return Was >= 128 ? 0xFF000000u : 0xFFFFFFFFu;
+        return 0xFF000000u | X;
+    }
+
+    // The drawn (non-black) pixels as runs along each row, short gaps bridged (they show the
+    // screen unchanged anyway), rows with the same runs joined into bands.
+    static QRegion DrawnRegion(const QImage& O)
+    {
+        constexpr int Gap = 2;
+        std::vector<QRect> Rects;
+        std::vector<std::pair<int, int>> Band, Row;
+        int BandTop = 0;
+        auto Flush = [&](int Bottom) {
+            for (auto [L, Rt] : Band)
+                Rects.emplace_back(QPoint(L, BandTop), QPoint(Rt, Bottom - 1));
+        };
+        for (int Y = 0; Y < O.height(); ++Y) {
+            Row.clear();
+            const QRgb* Line = reinterpret_cast<const QRgb*>(O.constScanLine(Y));
+            for (int X = 0; X < O.width(); ++X) {
+                if ((Line[X] & 0xFFFFFFu) == 0)
+                    continue;
+                if (!Row.empty() && X - Row.back().second <= Gap + 1)
+                    Row.back().second = X;
+                else
+                    Row.emplace_back(X, X);
+            }
+            if (Row != Band) {
+                Flush(Y);
+                Band = Row;
+                BandTop = Y;
+            }
+        }
+        Flush(O.height());
+        QRegion R;
+        R.setRects(Rects.data(), static_cast<int>(Rects.size()));
+        return R;
+    }
+
+    QImage FBeneath;
+    QRegion FShown;
 };
 QPointer<TOverlay> gOverlay;
 
@@ -525,6 +640,48 @@ QCursor QtCursorOf(HCURSOR C)
 
 QTimer* gBlinkTimer = nullptr;
 
+// The host the model last asked the desktop to activate, and when: until the desktop has done
+// so, its reports of other windows are older than the request and are not followed.
+QPointer<QWidget> gRequested;
+DWORD gRequestedAt = 0;
+constexpr DWORD kRequestPatience = 1000;
+
+// The desktop activating one of the program's windows itself (a click on it, Alt+Tab) makes it
+// the model's active window too. The offscreen platform of the tests activates every window it
+// shows; there the model alone decides.
+void FollowDesktopActivation()
+{
+    static bool Connected = false;
+    if (Connected || !QGuiApplication::instance() ||
+        QGuiApplication::platformName() == QLatin1String("offscreen"))
+        return;
+    Connected = true;
+    // A menu of the program left open when another program takes the keyboard ends with it.
+    QObject::connect(qApp, &QGuiApplication::applicationStateChanged, [](Qt::ApplicationState S) {
+        if (S == Qt::ApplicationActive)
+            return;
+        while (QWidget* Popup = QApplication::activePopupWidget()) {
+            Popup->close();
+            if (QApplication::activePopupWidget() == Popup)
+                break;
+        }
+    });
+    QObject::connect(qApp, &QGuiApplication::focusWindowChanged, [](QWindow* Focus) {
+        if (!Focus)
+            return;
+        for (HWND T : TopLevels()) {
+            TWindow* W = Find(T);
+            if (!W || !W->Host || W->Host->windowHandle() != Focus)
+                continue;
+            if (gRequested && ClockNow() - gRequestedAt < kRequestPatience && gRequested != W->Host)
+                return;
+            gRequested = nullptr;
+            DesktopActivated(T);
+            return;
+        }
+    });
+}
+
 void EnsureBlinkTimer()
 {
     if (gBlinkTimer || !QCoreApplication::instance())
@@ -571,6 +728,124 @@ Qt::KeyboardModifier ModifierOfVk(int VirtKey)
     default:
         return Qt::NoModifier;
     }
+}
+
+// ---- owners on the desktop ------------------------------------------------------------------
+
+bool Hosted(const TWindow* W)
+{
+    return W && W->Host && W->Host->isVisible() && IsShown(W);
+}
+
+// Whether W's chain of owners reaches Ancestor.
+bool OwnedBy(const TWindow* W, HWND Ancestor)
+{
+    int Depth = 0;
+    for (const TWindow* O = W; O && O->Owner && ++Depth < 64; O = Find(O->Owner))
+        if (O->Owner == Ancestor)
+            return true;
+    return false;
+}
+
+// Hint windows and drop-down lists (they never take the activation) keep their own stacking.
+bool KeepsOwnStacking(const TWindow* W)
+{
+    return (W->ExStyle & WS_EX_NOACTIVATE) != 0;
+}
+
+bool CanOwnOnDesktop(const TWindow* O, HWND Self)
+{
+    return Hosted(O) && O->Handle != Self && !KeepsOwnStacking(O) && !OwnedBy(O, Self);
+}
+
+// The program's main window as the desktop sees it: the frontmost shown window that nothing owns
+// and that is no tool window.
+TWindow* MainWindowShown(HWND Self)
+{
+    for (HWND H : TopLevels()) {
+        TWindow* X = Find(H);
+        if (X && !X->Owner && !(X->ExStyle & WS_EX_TOOLWINDOW) && CanOwnOnDesktop(X, Self))
+            return X;
+    }
+    return nullptr;
+}
+
+// The window whose host the host of a window owned by Owner stays above (Self: that window,
+// if it exists): the owner itself while the desktop shows it; else the active window, else the
+// main window.
+TWindow* DesktopOwnerFor(HWND Owner, HWND Self)
+{
+    if (TWindow* O = Find(Owner ? Root(Owner) : nullptr); O && CanOwnOnDesktop(O, Self))
+        return O;
+    if (TWindow* A = Find(GetActiveWindow()); A && CanOwnOnDesktop(A, Self))
+        return A;
+    return MainWindowShown(Self);
+}
+
+TWindow* DesktopOwner(const TWindow* W)
+{
+    if (KeepsOwnStacking(W) || (!W->Owner && !W->Modal))
+        return nullptr;
+    return DesktopOwnerFor(W->Owner, W->Handle);
+}
+
+bool OwnerMinimised(const TWindow* W)
+{
+    int Depth = 0;
+    for (const TWindow* O = Find(W->Owner); O && ++Depth < 64; O = Find(O->Owner))
+        if (O->Style & WS_MINIMIZE)
+            return true;
+    return false;
+}
+
+// A modal window is a dialog of the desktop, a tool window a utility window; both, and any other
+// window with an owner, stay above that owner. Windows of their own are normal windows.
+Qt::WindowFlags HostFlags(const TWindow* W, bool Owned)
+{
+    Qt::WindowFlags F = Qt::FramelessWindowHint;
+    if (W->Modal)
+        F |= Qt::Dialog;
+    else if (W->ExStyle & (WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE))
+        F |= Qt::Tool;
+    else
+        F |= Owned ? Qt::Dialog : Qt::Window;
+    if (W->ExStyle & WS_EX_TOPMOST)
+        F |= Qt::WindowStaysOnTopHint;
+    if (W->ExStyle & WS_EX_NOACTIVATE)
+        F |= Qt::WindowDoesNotAcceptFocus;
+    return F;
+}
+
+// Shows a host, first telling the desktop whom it belongs to and whether it is modal (the
+// desktop reads both when the window is mapped).
+void ShowOwned(TWindow* W, const TWindow* Owner)
+{
+    QWidget* H = W->Host;
+    const Qt::WindowModality Modality = W->Modal ? Qt::WindowModal : Qt::NonModal;
+    if (H->windowModality() != Modality)
+        H->setWindowModality(Modality);
+    H->winId(); // the native window, to set the owner on
+    QWindow* Parent = Owner && Owner->Host ? Owner->Host->windowHandle() : nullptr;
+    if (QWindow* Own = H->windowHandle()) {
+        if (Own->transientParent() != Parent)
+            Own->setTransientParent(Parent);
+        if (Own->modality() != Modality)
+            Own->setModality(Modality);
+    }
+    H->show();
+}
+
+void SyncOwnedHosts(const TWindow* Owner)
+{
+    static int Depth = 0;
+    if (Depth > 16)
+        return;
+    ++Depth;
+    std::vector<HWND> Tops = TopLevels();
+    for (HWND T : Tops)
+        if (TWindow* X = Find(T); X && X->Owner == Owner->Handle && (X->Host || IsShown(X)))
+            SyncHost(X);
+    --Depth;
 }
 
 } // namespace
@@ -660,6 +935,21 @@ Qt::KeyboardModifiers DesktopModifiers()
     return gSimDesktopModifiers ? *gSimDesktopModifiers : QGuiApplication::queryKeyboardModifiers();
 }
 
+bool DesktopStillActive(HWND Wnd)
+{
+    // An activation read late (the desktop has moved on meanwhile) is not followed: the model
+    // would take the desktop's activation back. The offscreen platform has no desktop to ask.
+    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+        return true;
+    TWindow* W = Find(Wnd);
+    return W && W->Host && W->Host->windowHandle() == QGuiApplication::focusWindow();
+}
+
+int DesktopModifierBits()
+{
+    return ModifierBits(DesktopModifiers());
+}
+
 void ResetSimulatedDesktop()
 {
     gSimDesktopModifiers.reset();
@@ -679,44 +969,60 @@ namespace win {
 
 void SyncHost(TWindow* W)
 {
-    if (!W || W->MessageOnly || W->Parent || !QApplication::instance())
+    if (!W || W->MessageOnly || W->Parent || W->OffDesktop || !QApplication::instance())
         return;
-    bool Show = IsShown(W) && W->Width() > 0 && W->Height() > 0;
+    // A window whose owner is minimised goes with it, and comes back when the owner does.
+    const bool Minimised = (W->Style & (WS_VISIBLE | WS_MINIMIZE)) == (WS_VISIBLE | WS_MINIMIZE);
+    const bool Show = (IsShown(W) || Minimised) && W->Width() > 0 && W->Height() > 0 && !OwnerMinimised(W);
     if (!Show) {
         if (W->Host)
             W->Host->hide();
+        SyncOwnedHosts(W);
         return;
     }
+    const TWindow* Owner = DesktopOwner(W);
+    const Qt::WindowFlags Flags = HostFlags(W, Owner != nullptr);
     if (!W->Host) {
-        Qt::WindowFlags Flags = Qt::Window | Qt::FramelessWindowHint;
-        if (W->Owner || (W->ExStyle & WS_EX_TOOLWINDOW))
-            Flags = Qt::Tool | Qt::FramelessWindowHint;
-        if (W->ExStyle & WS_EX_TOPMOST)
-            Flags |= Qt::WindowStaysOnTopHint;
-        if (W->ExStyle & WS_EX_NOACTIVATE)
-            Flags |= Qt::WindowDoesNotAcceptFocus;
         auto* H = new THost(W->Handle, Flags);
-        if (W->ExStyle & WS_EX_NOACTIVATE)
-            H->setAttribute(Qt::WA_ShowWithoutActivating);
+        // The model activates its windows itself (ActivateHost); a window shown without
+        // activation must not take the desktop's focus on its own.
+        H->setAttribute(Qt::WA_ShowWithoutActivating);
         H->setWindowTitle(QString::fromStdString(W->Text));
         W->Host = H;
         H->setCursor(QtCursorOf(GetCursor()));
         EnsureBlinkTimer();
+        FollowDesktopActivation();
+    } else if (W->Host->windowFlags() != Flags &&
+               (!W->Host->isVisible() ||
+                (W->Host->windowFlags() ^ Flags).testFlag(Qt::WindowStaysOnTopHint))) {
+        // A shown window changes its kind only when it is shown again (a change hides it).
+        W->Host->setWindowFlags(Flags); // hides it; shown again below
     }
-    bool Topmost = (W->ExStyle & WS_EX_TOPMOST) != 0;
-    if (Topmost != W->Host->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
-        W->Host->setWindowFlag(Qt::WindowStaysOnTopHint, Topmost); // hides it; shown again below
     QString Title = QString::fromStdString(W->Text);
     if (W->Host->windowTitle() != Title)
         W->Host->setWindowTitle(Title);
-    QRect R = ScreenWindowRect(W);
-    if (W->Host->geometry() != R) {
-        gSyncingHost = true;
-        W->Host->setGeometry(R);
-        gSyncingHost = false;
+    QWidget* H = W->Host;
+    if (Minimised) {
+        if (!H->isVisible())
+            ShowOwned(W, Owner);
+        if (!H->isMinimized()) {
+            gSyncingHost = true;
+            H->setWindowState(H->windowState() | Qt::WindowMinimized);
+            gSyncingHost = false;
+        }
+        SyncOwnedHosts(W);
+        return;
     }
-    if (!W->Host->isVisible())
-        W->Host->show();
+    QRect R = ScreenWindowRect(W);
+    gSyncingHost = true;
+    if (H->isMinimized())
+        H->setWindowState(H->windowState() & ~Qt::WindowMinimized);
+    if (H->geometry() != R)
+        H->setGeometry(R);
+    gSyncingHost = false;
+    if (!H->isVisible())
+        ShowOwned(W, Owner);
+    SyncOwnedHosts(W);
 }
 
 void DestroyHost(TWindow* W)
@@ -822,8 +1128,11 @@ void ActivateHost(TWindow* W)
     if (!W || !W->Host || !QGuiApplication::instance() ||
         QGuiApplication::platformName() == QLatin1String("offscreen"))
         return;
-    if (W->Host->isVisible() && !W->Host->isActiveWindow())
+    if (W->Host->isVisible() && !W->Host->isActiveWindow()) {
+        gRequested = W->Host;
+        gRequestedAt = ClockNow();
         W->Host->activateWindow();
+    }
 }
 
 void ShowDesktopOverlay(bool Any)
@@ -837,9 +1146,7 @@ void ShowDesktopOverlay(bool Any)
     }
     if (!gOverlay)
         gOverlay = new TOverlay;
-    if (!gOverlay->isVisible())
-        gOverlay->show();
-    gOverlay->update();
+    gOverlay->Present();
 }
 
 QWidget* HostOf(HWND Wnd)
@@ -911,6 +1218,26 @@ HWND WinWindowOfWidget(const QWidget* Widget)
 QWidget* WinHostWidget(HWND Wnd)
 {
     return HostOf(Wnd);
+}
+
+void WinSetModal(HWND Wnd, bool Modal)
+{
+    if (TWindow* W = Find(Wnd); W && !W->Parent)
+        W->Modal = Modal;
+}
+
+void WinKeepOffDesktop(HWND Wnd)
+{
+    if (TWindow* W = Find(Wnd); W && !W->Parent) {
+        W->OffDesktop = true;
+        DestroyHost(W);
+    }
+}
+
+QWidget* WinOwnerHost(HWND Owner)
+{
+    TWindow* O = DesktopOwnerFor(Owner, nullptr);
+    return O ? O->Host.data() : nullptr;
 }
 
 TPaintsDuringForeignLoop::TPaintsDuringForeignLoop() : FTimer(std::make_unique<QTimer>())

@@ -769,6 +769,22 @@ int ReleaseDC(HWND, HDC DC)
     return 1;
 }
 
+namespace win {
+
+void FlushDesktopOverlay()
+{
+    static qint64 Shown = 0;
+    if (std::none_of(gOpenDCs.begin(), gOpenDCs.end(), [](const TOpenDC& D) { return D.Desktop; }))
+        return;
+    const qint64 Key = DesktopOverlay().cacheKey();
+    if (Key == Shown)
+        return;
+    Shown = Key;
+    ShowDesktopOverlay(OverlayHasPixels());
+}
+
+} // namespace win
+
 HWND WindowFromDC(HDC DC)
 {
     for (const TOpenDC& D : gOpenDCs)

@@ -35,7 +35,11 @@ HWND gLastActive = nullptr;
 bool gAppActive = true;
 HWND gTracked = nullptr;
 
+// The key state as of the key message read last (GetKeyState), and as of the key input turned
+// into a message last: input is converted ahead of the reading (a filtered peek converts what it
+// passes over), and the state a message reports must not run ahead of it.
 BYTE gKeys[256] = {};
+BYTE gInputKeys[256] = {};
 BYTE gAsync[256] = {};
 POINT gCursor{512, 384};
 bool gClipOn = false;
@@ -151,17 +155,17 @@ void PurgeHooks()
     gHooks.remove_if([](const std::unique_ptr<THook>& H) { return H->Removed; });
 }
 
-void UpdateSyncKey(int Vk, bool Down)
+void SetKey(BYTE* Keys, int Vk, bool Down)
 {
     auto Set = [&](int K) {
         if (K <= 0 || K > 255)
             return;
         if (Down) {
-            if (!(gKeys[K] & 0x80))
-                gKeys[K] ^= 0x01;
-            gKeys[K] |= 0x80;
+            if (!(Keys[K] & 0x80))
+                Keys[K] ^= 0x01;
+            Keys[K] |= 0x80;
         } else {
-            gKeys[K] &= static_cast<BYTE>(~0x80);
+            Keys[K] &= static_cast<BYTE>(~0x80);
         }
     };
     Set(Vk);
@@ -171,6 +175,48 @@ void UpdateSyncKey(int Vk, bool Down)
         Set(VK_LCONTROL);
     if (Vk == VK_MENU)
         Set(VK_LMENU);
+}
+
+void UpdateSyncKey(int Vk, bool Down)
+{
+    SetKey(gKeys, Vk, Down);
+}
+
+// Sets Shift, Ctrl and Alt down or up in Keys as Held (TModifier bits) says, all but ExceptVk's.
+void SetModifierKeys(BYTE* Keys, int Held, int ExceptVk)
+{
+    static const struct {
+        int Bit;
+        int Keys[3];
+    } Modifiers[] = {{ModShift, {VK_SHIFT, VK_LSHIFT, VK_RSHIFT}},
+                     {ModCtrl, {VK_CONTROL, VK_LCONTROL, VK_RCONTROL}},
+                     {ModAlt, {VK_MENU, VK_LMENU, VK_RMENU}}};
+    for (const auto& M : Modifiers) {
+        if (std::find(std::begin(M.Keys), std::end(M.Keys), ExceptVk) != std::end(M.Keys))
+            continue;
+        const bool Down = (Held & M.Bit) != 0;
+        if (Down == ((Keys[M.Keys[0]] & 0x80) != 0))
+            continue;
+        if (Down) {
+            SetKey(Keys, M.Keys[0], true);
+        } else {
+            for (int Vk : M.Keys)
+                Keys[Vk] &= static_cast<BYTE>(~0x80);
+        }
+    }
+}
+
+// What a key input does to a key state: the key goes down or up, and a press brings the
+// modifiers to what the desktop saw with it (one let go while another program had the keyboard
+// is up again). A release may be read long after it happened, once a loop of another owner is
+// over: its modifiers are no longer news.
+void ApplyKeyInput(BYTE* Keys, const TRawInput& R)
+{
+    const int Vk = static_cast<int>(R.Keys);
+    const bool Down = R.Message == WM_KEYDOWN;
+    if (Down && R.Modifiers >= 0)
+        SetModifierKeys(Keys, R.Modifiers, Vk);
+    SetKey(Keys, Vk, Down);
 }
 
 WPARAM MouseKeys(WPARAM Keys)
@@ -384,19 +430,19 @@ void ConvertMouse(TRawInput& R)
 
 void ConvertKey(TRawInput& R)
 {
+    int Vk = static_cast<int>(R.Keys);
+    bool Down = R.Message == WM_KEYDOWN;
+    // A press was down before only when the window system repeats it: the key table may have
+    // missed the release of a key that another loop (a menu, a desktop dialog) took.
+    bool WasDown = Down ? R.Repeat : (gInputKeys[Vk & 0xFF] & 0x80) != 0;
+    ApplyKeyInput(gInputKeys, R);
     HWND Target = gFocus && Find(gFocus) ? gFocus : gActive;
     if (!Target || !Find(Target)) {
         R.Discard = true;
         return;
     }
-    int Vk = static_cast<int>(R.Keys);
-    bool Down = R.Message == WM_KEYDOWN;
-    // A press was down before only when the window system repeats it: the key table may have
-    // missed the release of a key that another loop (a menu, a desktop dialog) took.
-    bool WasDown = Down ? R.Repeat : (gKeys[Vk & 0xFF] & 0x80) != 0;
-    UpdateSyncKey(Vk, Down);
-    bool Alt = (gKeys[VK_MENU] & 0x80) != 0;
-    bool Ctrl = (gKeys[VK_CONTROL] & 0x80) != 0;
+    bool Alt = (gInputKeys[VK_MENU] & 0x80) != 0;
+    bool Ctrl = (gInputKeys[VK_CONTROL] & 0x80) != 0;
     bool Sys = !gFocus || (Alt && !Ctrl) || Vk == VK_F10 || (Vk == VK_MENU);
     if (HasHooks(WH_KEYBOARD)) {
         LPARAM KD =
@@ -445,6 +491,67 @@ void ConvertWheel(TRawInput& R)
     M.pt = R.Screen;
 }
 
+// The window that takes the activation when the desktop activates Wnd: Wnd itself while it is
+// enabled; for a window disabled by a modal one, the enabled window it owns (the dialog in
+// front), else the window that holds the program now.
+HWND EnabledWindowFor(HWND Wnd)
+{
+    TWindow* W = Find(Wnd);
+    if (!W)
+        return nullptr;
+    if (!(W->Style & WS_DISABLED))
+        return Wnd;
+    for (HWND H : TopLevels()) {
+        TWindow* X = Find(H);
+        if (!X || !IsShown(X) || (X->Style & WS_DISABLED) || (X->ExStyle & WS_EX_NOACTIVATE))
+            continue;
+        int Depth = 0;
+        for (TWindow* O = X; O && O->Owner && ++Depth < 64; O = Find(O->Owner))
+            if (O->Owner == Wnd)
+                return H;
+    }
+    TWindow* A = Find(gActive);
+    return A && IsShown(A) && !(A->Style & WS_DISABLED) ? gActive : nullptr;
+}
+
+// Whether a window has something to type into: an enabled, shown tab stop among its children.
+bool TakesKeyboard(const TWindow* W)
+{
+    for (HWND C : W->Children) {
+        const TWindow* X = Find(C);
+        if (!X || !(X->Style & WS_VISIBLE) || (X->Style & WS_DISABLED))
+            continue;
+        if ((X->Style & WS_TABSTOP) || TakesKeyboard(X))
+            return true;
+    }
+    return false;
+}
+
+void ConvertActivate(TRawInput& R)
+{
+    R.Discard = true;
+    TWindow* W = Find(R.Host);
+    if (!W || !IsShown(W) || (W->ExStyle & WS_EX_NOACTIVATE) || !DesktopStillActive(R.Host))
+        return;
+    if (!gAppActive)
+        SetApplicationActive(true);
+    TakeModifiers(DesktopModifierBits());
+    HWND Target = EnabledWindowFor(R.Host);
+    if (!Target || !Find(Target))
+        return;
+    // An owned window with nothing to type into (a floating toolbar) leaves the keyboard where
+    // it is: the desktop is to show the active window again.
+    TWindow* A = Find(gActive);
+    if (Target == R.Host && Target != gActive && W->Owner && !TakesKeyboard(W) && A && IsShown(A)) {
+        ActivateHost(A);
+        return;
+    }
+    if (Target != gActive)
+        SetActiveCore(Target, false);
+    else if (Target != R.Host)
+        ActivateHost(Find(Target)); // the desktop is to show the window that holds the program
+}
+
 void Convert(TRawInput& R)
 {
     R.Converted = true;
@@ -457,6 +564,18 @@ void Convert(TRawInput& R)
         break;
     case TRawInput::Wheel:
         ConvertWheel(R);
+        break;
+    case TRawInput::Activate:
+        ConvertActivate(R);
+        break;
+    case TRawInput::Close:
+        R.Discard = !Find(R.Host);
+        R.Msg.hwnd = R.Host;
+        R.Msg.message = WM_SYSCOMMAND;
+        R.Msg.wParam = SC_CLOSE;
+        R.Msg.lParam = 0;
+        R.Msg.time = R.Time;
+        R.Msg.pt = gCursor;
         break;
     case TRawInput::Leave:
         if (gTracked) {
@@ -551,12 +670,16 @@ bool PeekCore(MSG* Out, HWND Wnd, UINT Min, UINT Max, UINT Remove, bool Hooks = 
                 I = static_cast<std::size_t>(It - gInput.begin());
             }
             if (gInput[I].Discard) {
+                if (gInput[I].Kind == TRawInput::Key)
+                    ApplyKeyInput(gKeys, gInput[I]);
                 gInput.erase(gInput.begin() + static_cast<std::ptrdiff_t>(I));
                 continue;
             }
             const MSG& IM = gInput[I].Msg;
             if (MatchesWindow(Wnd, IM.hwnd) && InRange(IM.message, Min, Max)) {
                 M = IM;
+                if (Rem && gInput[I].Kind == TRawInput::Key)
+                    ApplyKeyInput(gKeys, gInput[I]); // the key state as of the message read
                 if (Rem)
                     gInput.erase(gInput.begin() + static_cast<std::ptrdiff_t>(I));
                 Got = true;
@@ -689,6 +812,22 @@ void NoteAsyncKey(int VirtKey, bool Down)
         gAsync[VirtKey] |= 0x80;
     else
         gAsync[VirtKey] &= static_cast<BYTE>(~0x80);
+}
+
+void TakeModifiers(int Held, int ExceptVk)
+{
+    for (BYTE* Keys : {gKeys, gInputKeys, gAsync})
+        SetModifierKeys(Keys, Held, ExceptVk);
+}
+
+void DesktopActivated(HWND Wnd)
+{
+    if (!Find(Wnd))
+        return;
+    TRawInput R;
+    R.Kind = TRawInput::Activate;
+    R.Host = Wnd;
+    QueueInput(std::move(R));
 }
 
 void SetMousePosition(POINT P)
@@ -879,6 +1018,7 @@ TCursorRec* FindCursor(HCURSOR Cursor)
 
 BOOL PeekMessage(MSG* Msg, HWND Wnd, UINT FilterMin, UINT FilterMax, UINT RemoveMsg)
 {
+    FlushDesktopOverlay();
     if (PeekCore(Msg, Wnd, FilterMin, FilterMax, RemoveMsg))
         return TRUE;
     // Nothing queued: let Qt deliver what input it holds, then look again.
@@ -1229,6 +1369,7 @@ BOOL SetKeyboardState(const BYTE* KeyState)
     if (!KeyState)
         return FALSE;
     std::copy(KeyState, KeyState + 256, gKeys);
+    std::copy(KeyState, KeyState + 256, gInputKeys);
     for (int I = 0; I < 256; ++I)
         gAsync[I] = KeyState[I] & 0x80;
     return TRUE;
@@ -1354,8 +1495,11 @@ void SetApplicationActive(bool Active)
         }
         gLastActive = Was && Find(Was) ? Was : nullptr;
         gActive = nullptr;
+        // Keys held now are let go where the program does not hear it (Alt+Tab's Alt).
+        TakeModifiers(0);
     } else {
         gAppActive = true;
+        TakeModifiers(DesktopModifierBits());
         std::vector<HWND> Tops = TopLevels();
         for (HWND T : Tops)
             if (Find(T))
@@ -1720,6 +1864,7 @@ void ResetQueueState()
     gCapture = gFocus = gActive = gLastActive = gTracked = nullptr;
     gAppActive = true;
     std::fill(std::begin(gKeys), std::end(gKeys), BYTE(0));
+    std::fill(std::begin(gInputKeys), std::end(gInputKeys), BYTE(0));
     std::fill(std::begin(gAsync), std::end(gAsync), BYTE(0));
     gCursor = POINT{512, 384};
     gClipOn = false;

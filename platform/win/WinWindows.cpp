@@ -1568,6 +1568,8 @@ void Minimize(HWND Wnd, bool Activate)
         return;
     if (!(W->Style & (WS_MAXIMIZE | WS_MINIMIZE)))
         W->RestoreRect = W->Window;
+    if (!(W->Style & WS_MINIMIZE))
+        W->RestoreMaximised = (W->Style & WS_MAXIMIZE) != 0;
     bool WasActive = GetActiveWindow() == Wnd;
     W->Style = (W->Style | WS_MINIMIZE | WS_VISIBLE) & ~WS_MAXIMIZE;
     int Wd = GetSystemMetrics(SM_CXMINIMIZED), Ht = GetSystemMetrics(SM_CYMINIMIZED);
@@ -1636,7 +1638,10 @@ BOOL ShowWindow(HWND Wnd, int CmdShow)
     case SW_SHOWDEFAULT:
         if (!WasVisible)
             SendMessage(Wnd, WM_SHOWWINDOW, TRUE, 0);
-        if (Find(Wnd) && (Find(Wnd)->Style & (WS_MINIMIZE | WS_MAXIMIZE)))
+        if (Find(Wnd) && CmdShow == SW_RESTORE && (Find(Wnd)->Style & WS_MINIMIZE) &&
+            Find(Wnd)->RestoreMaximised)
+            Maximize(Wnd, !Child); // back as it was before it was minimised
+        else if (Find(Wnd) && (Find(Wnd)->Style & (WS_MINIMIZE | WS_MAXIMIZE)))
             Restore(Wnd, !Child);
         else if (Find(Wnd))
             SetWindowPos(Wnd, HWND_TOP, 0, 0, 0, 0,

@@ -1,8 +1,10 @@
 #include "toolbars/DockBars.h"
 
 #include "platform/controls/ExtCtrls.h"
+#include "platform/controls/StdCtrls.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/testing/AppTesting.h"
+#include "platform/testing/FormTesting.h"
 #include "platform/testing/WinTesting.h"
 
 #include <gtest/gtest.h>
@@ -714,6 +716,46 @@ TEST_F(DockTest, FloatingWindowsHideWhileTheProgramIsInactive)
     ShowWindow(Form->Handle(), SW_RESTORE);
     ProcessMessages();
     EXPECT_TRUE(IsWindowVisible(Stays->Handle()));
+}
+
+// A floating tool window the desktop activates by itself (a click on its caption, Alt+Tab) types
+// into its own field: the one used last, else its first; the form's document keeps its text.
+TEST_F(DockTest, AFloatingToolWindowActivatedByTheDesktopTypesIntoItsField)
+{
+    auto* Doc = new TEdit(Form);
+    Doc->SetParent(Form);
+    Doc->SetBounds(10, 100, 200, 21);
+    auto* Tool = new TToolWindow(Form);
+    Tool->SetName("Tool");
+    Tool->SetCaption("Tool");
+    Tool->SetClientWidth(220);
+    Tool->SetClientHeight(80);
+    auto* First = new TEdit(Form);
+    First->SetParent(Tool);
+    First->SetBounds(8, 8, 200, 21);
+    auto* Second = new TEdit(Form);
+    Second->SetParent(Tool);
+    Second->SetBounds(8, 40, 200, 21);
+    Tool->FloatPosition = TPoint{400, 300};
+    Tool->SetDockedTo(nullptr);
+    Show();
+    Doc->SetFocus();
+    ProcessMessages();
+    ASSERT_EQ(GetActiveWindow(), Form->Handle());
+    SimulateDesktopActivation(Tool->Handle());
+    ProcessMessages();
+    EXPECT_EQ(GetActiveWindow(), Tool->Handle());
+    EXPECT_TRUE(First->Focused());
+    PressKey('Q', "q");
+    EXPECT_EQ(First->Text(), "q");
+    EXPECT_EQ(Doc->Text(), "");
+    Second->SetFocus();
+    SimulateDesktopActivation(Form->Handle());
+    ProcessMessages();
+    EXPECT_TRUE(Doc->Focused());
+    SimulateDesktopActivation(Tool->Handle());
+    ProcessMessages();
+    EXPECT_TRUE(Second->Focused());
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "platform/controls/StdButtons.h"
 #include "platform/testing/FormTesting.h"
 #include "platform/testing/TestSupport.h"
+#include "platform/testing/WinTesting.h"
 
 #include <gtest/gtest.h>
 
@@ -67,6 +68,20 @@ TEST_F(ComboEditTest, EnterFiresTheDefaultButtonAndTypesNoLineBreak)
     // Tab still leaves the edit instead of typing a tab.
     PressKey(VK_TAB);
     EXPECT_EQ(File->Text(), "abc");
+}
+
+// A held Return presses the default button once: its repeats press nothing until a new press.
+TEST_F(ComboEditTest, AHeldEnterFiresTheDefaultButtonOnce)
+{
+    Focus(File);
+    SimulateKey(WM_KEYDOWN, VK_RETURN);
+    SimulateKeyRepeat(VK_RETURN);
+    SimulateKeyRepeat(VK_RETURN);
+    SimulateKey(WM_KEYUP, VK_RETURN);
+    ProcessMessages();
+    EXPECT_EQ(DefaultClicks, 1);
+    PressKey(VK_RETURN);
+    EXPECT_EQ(DefaultClicks, 2);
 }
 
 TEST_F(ComboEditTest, WithoutDirectInputOnlyTheButtonChangesTheText)

@@ -2,6 +2,7 @@
 #include "platform/app/SessionEnd.h"
 #include "platform/classes/FormReader.h"
 #include "platform/classes/TypInfo.h"
+#include "platform/controls/Spin.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/graphics/Resources.h"
 #include "platform/testing/AppTesting.h"
@@ -485,6 +486,11 @@ TEST_F(ApplicationTest, ShortCutReachesItsMenuItem)
     ProcessMessages();
     PressShortCut('S', TShiftState{ssCtrl});
     EXPECT_EQ(std::count(F->Log.begin(), F->Log.end(), "save"), 2);
+    // A main form disabled by a modal window takes no shortcut, whichever window has the keys.
+    EnableWindow(F->Handle(), FALSE);
+    PressShortCut('S', TShiftState{ssCtrl});
+    EXPECT_EQ(std::count(F->Log.begin(), F->Log.end(), "save"), 2);
+    EnableWindow(F->Handle(), TRUE);
     // A disabled item swallows its shortcut without running.
     F->Save1->SetEnabled(false);
     PressShortCut('S', TShiftState{ssCtrl});
@@ -527,28 +533,46 @@ TEST_F(ApplicationTest, EditingKeysStayWithTheFocusedFieldOfAnotherWindow)
     }
     Main->SetMenu(Menu);
     Main->Show();
-    auto* Tool = new TForm(App);
-    Tool->SetBounds(420, 0, 200, 100);
-    auto* Field = new TEdit(Tool);
-    Field->SetParent(Tool);
-    Field->SetText("IMG");
-    Tool->Show();
-    ProcessMessages();
-    Field->SetFocus();
-    ProcessMessages();
+    // Every kind of text field: their editing keys are their own.
+    const struct {
+        const char* Name;
+        std::function<TWinControl*(TForm*)> Make;
+    } Fields[] = {{"edit", [](TForm* F) { return new TEdit(F); }},
+                  {"spin edit", [](TForm* F) { return new TSpinEdit(F); }},
+                  {"combo box", [](TForm* F) { return new TComboBox(F); }}};
+    for (const auto& K : Fields) {
+        auto* Tool = new TForm(App);
+        Tool->SetBounds(420, 0, 200, 100);
+        TWinControl* Field = K.Make(Tool);
+        Field->SetParent(Tool);
+        Field->SetText("123");
+        Tool->Show();
+        ProcessMessages();
+        Field->SetFocus();
+        ProcessMessages();
 
-    PressShortCut('A', TShiftState{ssCtrl});
-    PressKey('1', "1");
-    PressKey('0', "0");
-    EXPECT_EQ(Field->Text(), "10");
-    PressShortCut('A', TShiftState{ssCtrl});
-    PressShortCut('X', TShiftState{ssCtrl});
-    EXPECT_EQ(Field->Text(), "");
-    PressShortCut('V', TShiftState{ssCtrl});
-    PressShortCut('V', TShiftState{ssCtrl});
-    EXPECT_EQ(Field->Text(), "1010");
-    EXPECT_EQ(Doc->Text(), "the document");
-    EXPECT_EQ(Runs, 0);
+        PressShortCut('A', TShiftState{ssCtrl});
+        PressKey('1', "1");
+        PressKey('0', "0");
+        EXPECT_EQ(Field->Text(), "10") << K.Name;
+        PressShortCut('A', TShiftState{ssCtrl});
+        PressShortCut('X', TShiftState{ssCtrl});
+        EXPECT_EQ(Field->Text(), "") << K.Name;
+        PressShortCut('V', TShiftState{ssCtrl});
+        PressShortCut('V', TShiftState{ssCtrl});
+        EXPECT_EQ(Field->Text(), "1010") << K.Name;
+        // The same with Insert and Delete: copy, cut, paste.
+        PressShortCut('A', TShiftState{ssCtrl});
+        PressShortCut(VK_INSERT, TShiftState{ssCtrl});
+        PressShortCut(VK_DELETE, TShiftState{ssShift});
+        EXPECT_EQ(Field->Text(), "") << K.Name;
+        PressShortCut(VK_INSERT, TShiftState{ssShift});
+        EXPECT_EQ(Field->Text(), "1010") << K.Name;
+        EXPECT_EQ(Doc->Text(), "the document") << K.Name;
+        EXPECT_EQ(Runs, 0) << K.Name;
+        delete Tool;
+        ProcessMessages();
+    }
 
     // With the document focused, the menu's keys act on it.
     Doc->SetFocus();

@@ -2,11 +2,15 @@
 #include "platform/classes/TypInfo.h"
 #include "platform/controls/Dialogs.h"
 #include "platform/controls/StdEdit.h"
+#include "platform/qt/WinHost.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/testing/FormTesting.h"
+#include "platform/testing/ModalTesting.h"
 #include "platform/testing/WinTesting.h"
 
 #include <QSettings>
+#include <QWidget>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -190,6 +194,44 @@ TEST_F(FormsTest, ShowModalWithoutAnApplicationPumpsTheQueue)
     SetWaitHandler(nullptr);
     EXPECT_FALSE(Dlg->Visible());
     EXPECT_TRUE(IsWindowEnabled(Main->Handle()));
+}
+
+// A modal form belongs to the window it was asked from: the desktop keeps it above that one,
+// knows it is modal while it is up, and a modal form asked from it belongs to it in turn.
+TEST_F(FormsTest, AModalFormBelongsToTheWindowItWasAskedFrom)
+{
+    TForm* Main = NewForm();
+    Main->SetBounds(0, 0, 400, 300);
+    Main->Show();
+    TForm* Tool = NewForm();
+    Tool->SetBounds(420, 0, 200, 100);
+    Tool->Show();
+    ASSERT_EQ(GetActiveWindow(), Tool->Handle());
+    TForm* Dlg = NewForm();
+    TForm* Inner = NewForm();
+    auto DesktopOwner = [](TForm* F) {
+        QWidget* H = WinHostWidget(F->Handle());
+        return H && H->windowHandle() ? H->windowHandle()->transientParent() : nullptr;
+    };
+    auto HostOf = [](TForm* F) { return WinHostWidget(F->Handle())->windowHandle(); };
+    int Steps = RunModalSteps([&] { Dlg->ShowModal(); },
+                              {[&] {
+                                   EXPECT_EQ(GetWindow(Dlg->Handle(), GW_OWNER), Tool->Handle());
+                                   EXPECT_EQ(DesktopOwner(Dlg), HostOf(Tool));
+                                   EXPECT_EQ(WinHostWidget(Dlg->Handle())->windowModality(), Qt::WindowModal);
+                                   Inner->ShowModal();
+                               },
+                               [&] {
+                                   EXPECT_EQ(GetWindow(Inner->Handle(), GW_OWNER), Dlg->Handle());
+                                   EXPECT_EQ(DesktopOwner(Inner), HostOf(Dlg));
+                                   Inner->SetModalResult(mrOk);
+                               }});
+    EXPECT_EQ(Steps, 2);
+    EXPECT_FALSE(Dlg->Visible());
+    // Shown again without a modal loop, the form is no modal window of the desktop.
+    Dlg->Show();
+    EXPECT_EQ(WinHostWidget(Dlg->Handle())->windowModality(), Qt::NonModal);
+    Dlg->Hide();
 }
 
 // The caption colour drawn in the top frame row of a sizeable form (its caption has no text).

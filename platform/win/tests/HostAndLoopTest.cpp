@@ -6,8 +6,10 @@
 #include "platform/rtl/SysUtils.h"
 
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPaintEvent>
+#include <QWindow>
 
 #include <chrono>
 #include <climits>
@@ -777,6 +779,234 @@ TEST_F(MoreTest, SimulatedMouseModifiersHoldForThatEventOnly)
     ASSERT_TRUE(Move);
     EXPECT_EQ(Move->WParam & (MK_SHIFT | MK_CONTROL), WPARAM(MK_SHIFT));
     SimulateKey(WM_KEYUP, VK_SHIFT);
+}
+
+// ---- owners on the desktop ----------------------------------------------------------------------
+
+// The host of a window with an owner is transient for its owner's host (a dialog or, for a tool
+// window, a utility window of the desktop); a modal one says so. Hint windows and drop-down lists
+// (no activation) and windows of their own keep their own stacking. A window owned by a window the
+// desktop does not show (the application's hidden window), and a modal window without an owner,
+// stay above the active window.
+TEST_F(HostTest, OwnedWindowsAreTransientForTheirOwnersHost)
+{
+    HWND Main = Top(0, 0, 600, 400);
+    HWND Hidden = Top(0, 0, 10, 10, WS_POPUP);
+    ASSERT_EQ(GetActiveWindow(), Main);
+    QWindow* MainWindow = WinHostWidget(Main)->windowHandle();
+    ASSERT_TRUE(MainWindow);
+    enum TOwner { None, ByMain, ByHidden };
+    const struct {
+        const char* Name;
+        DWORD Style, ExStyle;
+        TOwner Owner;
+        bool Modal;
+        Qt::WindowType Type;
+        bool Transient;
+    } Cases[] = {
+        {"owned window", WS_POPUP | WS_CAPTION, 0, ByMain, false, Qt::Dialog, true},
+        {"owned tool window", WS_POPUP | WS_CAPTION, WS_EX_TOOLWINDOW, ByMain, false, Qt::Tool, true},
+        {"modal window", WS_POPUP | WS_CAPTION, 0, ByMain, true, Qt::Dialog, true},
+        {"modal window without an owner", WS_POPUP | WS_CAPTION, 0, None, true, Qt::Dialog, true},
+        {"window owned by a hidden window", WS_POPUP | WS_CAPTION, 0, ByHidden, false, Qt::Dialog, true},
+        {"window of its own", WS_OVERLAPPEDWINDOW, 0, None, false, Qt::Window, false},
+        {"hint window", WS_POPUP, WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE, None, false, Qt::Tool,
+         false},
+        {"owned drop-down list", WS_POPUP, WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE, ByMain, false,
+         Qt::Tool, false},
+    };
+    for (const auto& C : Cases) {
+        HWND Owner = C.Owner == ByMain ? Main : C.Owner == ByHidden ? Hidden : nullptr;
+        HWND W = CreateWindowEx(C.ExStyle, "TestWindow", C.Name, C.Style, 100, 100, 200, 100, Owner, nullptr,
+                                nullptr, nullptr);
+        WinSetModal(W, C.Modal);
+        ShowWindow(W, (C.ExStyle & WS_EX_NOACTIVATE) ? SW_SHOWNA : SW_SHOW);
+        QWidget* H = WinHostWidget(W);
+        ASSERT_TRUE(H && H->windowHandle()) << C.Name;
+        EXPECT_EQ(H->windowType(), C.Type) << C.Name;
+        EXPECT_EQ(H->windowHandle()->transientParent(), C.Transient ? MainWindow : nullptr) << C.Name;
+        EXPECT_EQ(H->windowModality(), C.Modal ? Qt::WindowModal : Qt::NonModal) << C.Name;
+        EXPECT_EQ(H->windowFlags().testFlag(Qt::WindowStaysOnTopHint), (C.ExStyle & WS_EX_TOPMOST) != 0) << C.Name;
+        DestroyWindow(W);
+        SetActiveWindow(Main);
+    }
+}
+
+// A window is shown again with the owner it has then: a form asked modally from another window
+// belongs to that one while it is up.
+TEST_F(HostTest, AShownAgainWindowTakesItsNewOwner)
+{
+    HWND Main = Top(0, 0, 600, 400);
+    HWND Other = Top(300, 0, 300, 200);
+    HWND W = CreateWindowEx(0, "TestWindow", "Dialog", WS_POPUP | WS_CAPTION | WS_VISIBLE, 100, 100, 200, 100,
+                            Main, nullptr, nullptr, nullptr);
+    EXPECT_EQ(WinHostWidget(W)->windowHandle()->transientParent(), WinHostWidget(Main)->windowHandle());
+    ShowWindow(W, SW_HIDE);
+    SetWindowLongPtr(W, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(Other));
+    ShowWindow(W, SW_SHOW);
+    EXPECT_EQ(WinHostWidget(W)->windowHandle()->transientParent(), WinHostWidget(Other)->windowHandle());
+}
+
+// A minimised window is minimised on the desktop (where its task list can restore it), and the
+// windows it owns go with it and come back with it.
+TEST_F(HostTest, OwnedWindowsGoAndComeBackWithTheirMinimisedOwner)
+{
+    HWND Main = Top(0, 0, 600, 400);
+    HWND Owned = CreateWindowEx(WS_EX_TOOLWINDOW, "TestWindow", "Tool", WS_POPUP | WS_CAPTION | WS_VISIBLE, 100,
+                                100, 200, 100, Main, nullptr, nullptr, nullptr);
+    QWidget* MainHost = WinHostWidget(Main);
+    QWidget* OwnedHost = WinHostWidget(Owned);
+    ASSERT_TRUE(MainHost && OwnedHost);
+    ShowWindow(Main, SW_MINIMIZE);
+    EXPECT_TRUE(MainHost->isMinimized());
+    EXPECT_FALSE(OwnedHost->isVisible());
+    EXPECT_TRUE(IsWindowVisible(Owned)); // for the program it is still shown
+    ShowWindow(Main, SW_RESTORE);
+    EXPECT_FALSE(MainHost->isMinimized());
+    EXPECT_EQ(MainHost->geometry(), QRect(0, 0, 600, 400));
+    EXPECT_TRUE(OwnedHost->isVisible());
+}
+
+// Restored from its minimised state (by its task list, say), a window minimised from maximised
+// is maximised again; one minimised from its normal size gets that size back.
+TEST_F(HostTest, RestoringAMinimisedWindowBringsBackItsFormerState)
+{
+    for (bool Maximised : {true, false}) {
+        HWND T = Top(10, 20, 300, 200);
+        if (Maximised)
+            ShowWindow(T, SW_MAXIMIZE);
+        ShowWindow(T, SW_MINIMIZE);
+        ASSERT_TRUE(IsIconic(T));
+        ShowWindow(T, SW_RESTORE);
+        EXPECT_FALSE(IsIconic(T));
+        EXPECT_EQ(IsZoomed(T) != FALSE, Maximised);
+        if (Maximised)
+            ShowWindow(T, SW_RESTORE);
+        RECT R;
+        GetWindowRect(T, &R);
+        EXPECT_EQ(QRect(R.left, R.top, R.right - R.left, R.bottom - R.top), QRect(10, 20, 300, 200))
+            << Maximised;
+        DestroyWindow(T);
+    }
+}
+
+// The desktop minimising or restoring a window itself (its task list) goes through the window's
+// own commands.
+TEST_F(HostTest, TheDesktopMinimisesAndRestoresThroughTheWindowsCommands)
+{
+    HWND Main = Top(0, 0, 600, 400);
+    QWidget* H = WinHostWidget(Main);
+    ProcessPendingMessages();
+    Log().clear();
+    H->setWindowState(H->windowState() | Qt::WindowMinimized);
+    ProcessPendingMessages();
+    EXPECT_TRUE(IsIconic(Main));
+    const TRecord* Minimise = FirstOf(Main, WM_SYSCOMMAND);
+    ASSERT_TRUE(Minimise);
+    EXPECT_EQ(Minimise->WParam & 0xFFF0, SC_MINIMIZE);
+    H->setWindowState(H->windowState() & ~Qt::WindowMinimized);
+    ProcessPendingMessages();
+    EXPECT_FALSE(IsIconic(Main));
+}
+
+// A stand-in for a box of Qt's own exists for the model only.
+TEST_F(HostTest, AWindowKeptOffTheDesktopHasNoHost)
+{
+    HWND W = CreateWindowEx(WS_EX_TOOLWINDOW, "TestWindow", "Stand-in", WS_POPUP, -32000, -32000, 1, 1, nullptr,
+                            nullptr, nullptr, nullptr);
+    WinKeepOffDesktop(W);
+    ShowWindow(W, SW_SHOW);
+    EXPECT_TRUE(IsWindowVisible(W));
+    EXPECT_EQ(GetActiveWindow(), W);
+    EXPECT_FALSE(WinHostWidget(W));
+}
+
+// ---- the desktop's activation ---------------------------------------------------------------
+
+// A window the desktop activates by itself becomes the active one; a window disabled by a modal
+// one hands the activation to the enabled window it owns; an owned window with nothing to type
+// into (a floating toolbar) leaves the keyboard where it is.
+TEST_F(HostTest, TheDesktopsActivationIsFollowed)
+{
+    HWND Main = Top(0, 0, 600, 400);
+    HWND Other = Top(620, 0, 300, 200);
+    ASSERT_EQ(GetActiveWindow(), Other);
+    SimulateDesktopActivation(Main);
+    ProcessPendingMessages();
+    EXPECT_EQ(GetActiveWindow(), Main);
+
+    HWND Toolbar = CreateWindowEx(0, "TestWindow", "Toolbar", WS_POPUP | WS_CAPTION, 100, 100, 200, 40, Main,
+                                  nullptr, nullptr, nullptr);
+    ShowWindow(Toolbar, SW_SHOWNA);
+    SimulateDesktopActivation(Toolbar);
+    ProcessPendingMessages();
+    EXPECT_EQ(GetActiveWindow(), Main);
+    HWND Field = Child(Toolbar, 5, 5, 100, 20, WS_CHILD | WS_VISIBLE | WS_TABSTOP);
+    SimulateDesktopActivation(Toolbar);
+    ProcessPendingMessages();
+    EXPECT_EQ(GetActiveWindow(), Toolbar);
+    (void)Field;
+
+    HWND Dialog = CreateWindowEx(0, "TestWindow", "Dialog", WS_POPUP | WS_CAPTION | WS_VISIBLE, 100, 100, 200,
+                                 100, Main, nullptr, nullptr, nullptr);
+    EnableWindow(Main, FALSE);
+    EnableWindow(Toolbar, FALSE);
+    SetActiveWindow(Other);
+    SimulateDesktopActivation(Main);
+    ProcessPendingMessages();
+    EXPECT_EQ(GetActiveWindow(), Dialog);
+    // A disabled window owning nothing enabled: the window that holds the program keeps it.
+    SimulateDesktopActivation(Toolbar);
+    ProcessPendingMessages();
+    EXPECT_EQ(GetActiveWindow(), Dialog);
+}
+
+// The desktop keeps a modifier's release when another program has the keyboard (the Alt of an
+// Alt+Tab): the program takes the modifiers from the desktop when it gets the keyboard back, and
+// with each key pressed.
+TEST_F(HostTest, ModifiersFollowTheDesktop)
+{
+    HWND T = Top(0, 0, 300, 200);
+    SetFocus(T);
+    SimulateKey(WM_KEYDOWN, VK_MENU);
+    ProcessPendingMessages();
+    ASSERT_LT(GetKeyState(VK_MENU), 0);
+    SimulateKeyElsewhere(WM_KEYUP, VK_MENU);
+    SetApplicationActive(false);
+    SetApplicationActive(true);
+    EXPECT_GE(GetKeyState(VK_MENU), 0);
+    EXPECT_GE(GetAsyncKeyState(VK_MENU), 0);
+    Log().clear();
+    SimulateKeyPress('H', "h");
+    ProcessPendingMessages();
+    EXPECT_EQ(MessagesOf(T, {WM_KEYDOWN, WM_SYSKEYDOWN, WM_CHAR, WM_SYSCHAR}),
+              (std::vector<UINT>{WM_KEYDOWN, WM_CHAR}));
+
+    // Alt held for the program, while the desktop reports a key pressed without it.
+    SimulateKey(WM_KEYDOWN, VK_MENU);
+    ProcessPendingMessages();
+    ASSERT_LT(GetKeyState(VK_MENU), 0);
+    Log().clear();
+    QKeyEvent Press(QEvent::KeyPress, Qt::Key_H, Qt::NoModifier, "h");
+    QCoreApplication::sendEvent(WinHostWidget(T), &Press);
+    ProcessPendingMessages();
+    EXPECT_GE(GetKeyState(VK_MENU), 0);
+    EXPECT_EQ(MessagesOf(T, {WM_KEYDOWN, WM_SYSKEYDOWN}), (std::vector<UINT>{WM_KEYDOWN}));
+}
+
+// The desktop's request to close a window (its task list, a key of its own) comes after the input
+// before it: a key typed into a dialog just before still reaches the dialog.
+TEST_F(HostTest, TheDesktopsCloseRequestIsReadAfterTheInputBeforeIt)
+{
+    HWND T = Top(0, 0, 300, 200);
+    SetFocus(T);
+    ProcessPendingMessages();
+    Log().clear();
+    SimulateKeyPress('A', "a");
+    WinHostWidget(T)->close();
+    ProcessPendingMessages();
+    EXPECT_EQ(MessagesOf(T, {WM_KEYDOWN, WM_CHAR, WM_SYSCOMMAND, WM_CLOSE}),
+              (std::vector<UINT>{WM_KEYDOWN, WM_CHAR, WM_SYSCOMMAND, WM_CLOSE}));
 }
 
 } // namespace

@@ -484,4 +484,30 @@ TEST_F(QueueTest, AltKeysAreSystemKeys)
     EXPECT_EQ(Keys, (std::vector<UINT>{WM_SYSKEYDOWN, WM_SYSKEYDOWN, WM_SYSCHAR}));
 }
 
+// Input is turned into messages ahead of their reading (a peek for other messages passes over
+// it); the key state a handler sees is still the one of its own message: Ctrl+C right after
+// Ctrl+A keeps its Ctrl.
+TEST_F(QueueTest, KeyStateIsTheOneOfTheMessageBeingRead)
+{
+    HWND T = Top();
+    SetFocus(T);
+    ProcessPendingMessages();
+    std::vector<std::pair<WPARAM, bool>> CtrlAt;
+    Handlers()[T] = [&](HWND, UINT M, WPARAM W, LPARAM, LRESULT*) {
+        if (M == WM_KEYDOWN && (W == 'A' || W == 'C'))
+            CtrlAt.emplace_back(W, GetKeyState(VK_CONTROL) < 0);
+        return false;
+    };
+    for (int Key : {'A', 'C'}) {
+        SimulateKey(WM_KEYDOWN, VK_CONTROL);
+        SimulateKeyPress(Key);
+        SimulateKey(WM_KEYUP, VK_CONTROL);
+    }
+    MSG M;
+    EXPECT_FALSE(PeekMessage(&M, nullptr, WM_MOUSEFIRST, WM_MOUSELAST, PM_NOREMOVE)); // converts the keys
+    ProcessPendingMessages();
+    EXPECT_EQ(CtrlAt, (std::vector<std::pair<WPARAM, bool>>{{'A', true}, {'C', true}}));
+    EXPECT_GE(GetKeyState(VK_CONTROL), 0);
+}
+
 } // namespace

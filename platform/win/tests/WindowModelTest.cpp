@@ -694,6 +694,28 @@ TEST_F(ModelTest, DesktopOverlayShowsWhileAnyDrawingPathLeftPixels)
     }
 }
 
+// A drag loop keeps its desktop DC for the whole drag: each frame it draws shows when the loop
+// next reads the queue, and the window goes once the last frame is erased.
+TEST_F(ModelTest, DesktopOverlayFollowsADcKeptOpenAcrossTheQueue)
+{
+    ASSERT_TRUE(LockWindowUpdate(GetDesktopWindow()));
+    HDC DC = GetDCEx(GetDesktopWindow(), nullptr, DCX_WINDOW | DCX_CACHE | DCX_LOCKWINDOWUPDATE);
+    ASSERT_TRUE(DC);
+    MSG M;
+    PeekMessage(&M, nullptr, 0, 0, PM_NOREMOVE);
+    EXPECT_FALSE(DesktopOverlayShown());
+    for (int Step = 0; Step < 3; ++Step) {
+        PatBlt(DC, 100 + 10 * Step, 100, 50, 4, DSTINVERT);
+        PeekMessage(&M, nullptr, 0, 0, PM_NOREMOVE);
+        EXPECT_TRUE(DesktopOverlayShown()) << "frame " << Step;
+        PatBlt(DC, 100 + 10 * Step, 100, 50, 4, DSTINVERT);
+    }
+    PeekMessage(&M, nullptr, 0, 0, PM_NOREMOVE);
+    EXPECT_FALSE(DesktopOverlayShown());
+    ReleaseDC(GetDesktopWindow(), DC);
+    LockWindowUpdate(nullptr);
+}
+
 TEST_F(ModelTest, ScrollWindowMovesPixelsAndInvalidatesTheUncoveredStrip)
 {
     HWND T = Top(0, 0, 100, 100, WS_POPUP | WS_VISIBLE);
