@@ -605,6 +605,16 @@ void Arrow(TGlyphParts& G, const QRect& R, TArrowDir Dir)
     }
 }
 
+// Saves the context and sets it to draw in plain device pixels; undone by RestoreDC.
+int SaveDeviceMapping(HDC DC)
+{
+    const int Saved = SaveDC(DC);
+    SetMapMode(DC, MM_TEXT);
+    SetViewportOrgEx(DC, 0, 0, nullptr);
+    SetWindowOrgEx(DC, 0, 0, nullptr);
+    return Saved;
+}
+
 void ButtonFrame(TDc* Dc, QRect& R, UINT State)
 {
     const bool Down = State & (DFCS_PUSHED | DFCS_CHECKED);
@@ -612,10 +622,7 @@ void ButtonFrame(TDc* Dc, QRect& R, UINT State)
             R.top() + R.height() - Dc->Origin.y()};
     // DrawEdge works in logical units; frame controls are drawn in MM_TEXT pixels.
     const HDC H = DcHandle(Dc);
-    const int Saved = SaveDC(H);
-    SetMapMode(H, MM_TEXT);
-    SetViewportOrgEx(H, 0, 0, nullptr);
-    SetWindowOrgEx(H, 0, 0, nullptr);
+    const int Saved = SaveDeviceMapping(H);
     if (State & DFCS_FLAT)
         DrawEdge(H, &Rc, Down ? BDR_SUNKENOUTER : BDR_RAISEDINNER, BF_RECT | BF_FLAT | BF_MIDDLE | BF_ADJUST);
     else if (State & DFCS_MONO)
@@ -1016,6 +1023,19 @@ BOOL InvertRgn(HDC DC, HRGN Region)
 // ---------------------------------------------------------------------------------------------
 // 3-D frames
 
+namespace {
+
+// The rectangle R of the surface back in the logical coordinates of the device context.
+RECT SurfaceToLogicalRect(const TDc* Dc, const QRect& R)
+{
+    const QPoint A = DeviceToLogical(Dc, R.left() - Dc->Origin.x(), R.top() - Dc->Origin.y());
+    const QPoint B = DeviceToLogical(Dc, R.left() + std::max(R.width(), 0) - Dc->Origin.x(),
+                                     R.top() + std::max(R.height(), 0) - Dc->Origin.y());
+    return RECT{A.x(), A.y(), B.x(), B.y()};
+}
+
+} // namespace
+
 BOOL DrawEdge(HDC DC, RECT* Rect, UINT Edge, UINT Flags)
 {
     TDc* Dc = DcOf(DC);
@@ -1061,14 +1081,194 @@ BOOL DrawEdge(HDC DC, RECT* Rect, UINT Edge, UINT Flags)
     }
     if ((Flags & BF_MIDDLE) && R.width() > 0 && R.height() > 0)
         FillSys(Dc, R, (Flags & BF_MONO) ? COLOR_WINDOW : COLOR_BTNFACE);
-    if (Flags & BF_ADJUST) {
-        const QPoint A = DeviceToLogical(Dc, R.left() - Dc->Origin.x(), R.top() - Dc->Origin.y());
-        const QPoint B = DeviceToLogical(Dc, R.left() + std::max(R.width(), 0) - Dc->Origin.x(),
-                                         R.top() + std::max(R.height(), 0) - Dc->Origin.y());
-        *Rect = RECT{A.x(), A.y(), B.x(), B.y()};
-    }
+    if (Flags & BF_ADJUST)
+        *Rect = SurfaceToLogicalRect(Dc, R);
     return TRUE;
 }
+
+namespace {
+
+void RadioButtonGlyph(TDc* Dc, HDC DC, const QRect& Box, int S, UINT Kind, UINT State)
+{
+    const bool Inactive = State & DFCS_INACTIVE;
+    const bool Checked = State & DFCS_CHECKED;
+    const HDC H = DC;
+    const int Saved = SaveDeviceMapping(H);
+    SetROP2(H, R2_COPYPEN);
+    const int L = Box.left() - Dc->Origin.x(), T = Box.top() - Dc->Origin.y();
+    auto Disc = [&](int Inset, int Color) {
+        SelectObject(H, GetStockObject(NULL_PEN));
+        SelectObject(H, GetSysColorBrush(Color));
+        Ellipse(H, L + Inset, T + Inset, L + S - Inset + 1, T + S - Inset + 1);
+    };
+    auto Half = [&](int Inset, int Color) {
+        SelectObject(H, GetStockObject(NULL_PEN));
+        SelectObject(H, GetSysColorBrush(Color));
+        Pie(H, L + Inset, T + Inset, L + S - Inset + 1, T + S - Inset + 1, L + S, T, L, T + S);
+    };
+    if (Kind & DFCS_BUTTONRADIOMASK) {
+        Disc(0, COLOR_WINDOWTEXT);
+    } else {
+        Disc(0, COLOR_BTNHIGHLIGHT);
+        Half(0, COLOR_BTNSHADOW);
+        Disc(1, COLOR_3DLIGHT);
+        Half(1, COLOR_3DDKSHADOW);
+        Disc(2, Inactive || (State & DFCS_PUSHED) ? COLOR_BTNFACE : COLOR_WINDOW);
+        if (Checked)
+            Disc(S / 2 - 2, Inactive ? COLOR_GRAYTEXT : COLOR_WINDOWTEXT);
+    }
+    RestoreDC(H, Saved);
+}
+
+// A check box, two or three state.
+void CheckBoxGlyph(TDc* Dc, const QRect& Box, int S, UINT Kind, UINT State)
+{
+    const bool Inactive = State & DFCS_INACTIVE;
+    const bool Checked = State & DFCS_CHECKED;
+    FillSys(Dc, QRect(Box.left(), Box.top(), S, 1), COLOR_BTNSHADOW);
+    FillSys(Dc, QRect(Box.left(), Box.top(), 1, S), COLOR_BTNSHADOW);
+    FillSys(Dc, QRect(Box.left() + S - 1, Box.top(), 1, S), COLOR_BTNHIGHLIGHT);
+    FillSys(Dc, QRect(Box.left(), Box.top() + S - 1, S, 1), COLOR_BTNHIGHLIGHT);
+    const QRect In = Box.adjusted(1, 1, -1, -1);
+    FillSys(Dc, QRect(In.left(), In.top(), In.width(), 1), COLOR_3DDKSHADOW);
+    FillSys(Dc, QRect(In.left(), In.top(), 1, In.height()), COLOR_3DDKSHADOW);
+    FillSys(Dc, QRect(In.right(), In.top(), 1, In.height()), COLOR_3DLIGHT);
+    FillSys(Dc, QRect(In.left(), In.bottom(), In.width(), 1), COLOR_3DLIGHT);
+    const bool Gray = (Kind & DFCS_BUTTON3STATE) && Checked;
+    FillSys(Dc, In.adjusted(1, 1, -1, -1),
+            Inactive || Gray || (State & DFCS_PUSHED) ? COLOR_BTNFACE : COLOR_WINDOW);
+    if (Checked) {
+        const QRect C = In.adjusted(1, 1, -1, -1);
+        TGlyphParts Mark(Dc);
+        CheckMark(Mark, C.left() + (C.width() - 7) / 2, C.top() + (C.height() - 7) / 2);
+        Mark.Fill(Dc, SysRgb(Gray || Inactive ? COLOR_BTNSHADOW : COLOR_WINDOWTEXT));
+    }
+}
+
+void ButtonControl(TDc* Dc, HDC DC, QRect& R, UINT Kind, UINT State)
+{
+    if (Kind & DFCS_BUTTONPUSH) {
+        ButtonFrame(Dc, R, State);
+        return;
+    }
+    const int S = std::min({13, R.width(), R.height()});
+    const QRect Box(R.left(), R.top() + (R.height() - S) / 2, S, S);
+    if (Kind & (DFCS_BUTTONRADIO | DFCS_BUTTONRADIOIMAGE | DFCS_BUTTONRADIOMASK))
+        RadioButtonGlyph(Dc, DC, Box, S, Kind, State);
+    else
+        CheckBoxGlyph(Dc, Box, S, Kind, State);
+}
+
+void CaptionControl(TDc* Dc, HDC DC, QRect& R, UINT Kind, UINT State, QRgb Glyph)
+{
+    ButtonFrame(Dc, R, State);
+    const QRect G = R.adjusted(R.width() / 5, R.height() / 5, -R.width() / 5, -R.height() / 5);
+    TGlyphParts Pts(Dc);
+    switch (Kind) {
+    case DFCS_CAPTIONCLOSE: {
+        const auto [First, Last] = Pts.Rows(G.top(), 1, std::min(G.width(), G.height()));
+        for (qint64 I = First; I <= Last; ++I) {
+            Pts.Add(G.left() + I, G.top() + I, G.left() + I + 1, G.top() + I);
+            Pts.Add(G.right() - I - 1, G.top() + I, G.right() - I, G.top() + I);
+        }
+        break;
+    }
+    case DFCS_CAPTIONMIN:
+        Pts.Add(G.left(), G.bottom() - 1, G.right() - 2, G.bottom());
+        break;
+    case DFCS_CAPTIONMAX:
+    case DFCS_CAPTIONRESTORE: {
+        auto Frame = [&](const QRect& F) {
+            Pts.Add(F.left(), F.top(), F.right(), F.top() + 1);
+            Pts.Add(F.left(), F.bottom(), F.right(), F.bottom());
+            Pts.Add(F.left(), F.top(), F.left(), F.bottom());
+            Pts.Add(F.right(), F.top(), F.right(), F.bottom());
+        };
+        if (Kind == DFCS_CAPTIONMAX) {
+            Frame(G);
+        } else {
+            const int D = std::max(2, G.width() / 3);
+            Frame(G.adjusted(D, 0, 0, -D));
+            Frame(G.adjusted(0, D, -D, 0));
+        }
+        break;
+    }
+    default: {
+        RECT T{G.left() - Dc->Origin.x(), G.top() - Dc->Origin.y(), G.left() + G.width() - Dc->Origin.x(),
+               G.top() + G.height() - Dc->Origin.y()};
+        const int Saved = SaveDeviceMapping(DC);
+        SetBkMode(DC, TRANSPARENT);
+        SetTextColor(DC, RgbToColorRef(Glyph));
+        SelectObject(DC, GetStockObject(DEFAULT_GUI_FONT));
+        DrawText(DC, "?", 1, &T, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOCLIP);
+        RestoreDC(DC, Saved);
+    }
+    }
+    Pts.Fill(Dc, Glyph);
+}
+
+void ScrollControl(TDc* Dc, QRect& R, UINT Kind, UINT State, QRgb Glyph)
+{
+    const bool Inactive = State & DFCS_INACTIVE;
+    if (Kind == DFCS_SCROLLSIZEGRIP || Kind == DFCS_SCROLLSIZEGRIPRIGHT) {
+        FillSys(Dc, R, COLOR_BTNFACE);
+        // Diagonal K (every fourth) has pixel I at column R.right() - K - 1 + I of row
+        // R.bottom() - I, for I up to K + 1: walked by the rows and columns that can show.
+        TGlyphParts Light(Dc), Dark(Dc);
+        const qint64 S = std::min(R.width(), R.height());
+        const auto [FirstRow, LastRow] = Light.Rows(R.bottom(), -1, S);
+        for (qint64 I = FirstRow; I <= LastRow; ++I) {
+            const qint64 Y = R.bottom() - I, Near = R.right() - 1 + I;
+            qint64 K = std::max<qint64>({I - 1, 0, Near - (Light.Keep.right() + 1)});
+            K = (K + 3) / 4 * 4;
+            for (; K + 3 < S && Near - K >= Light.Keep.left() - 1; K += 4) {
+                Light.Point(Near - K - 1, Y);
+                Dark.Add(Near - K, Y, Near - K + 1, Y);
+            }
+        }
+        Light.Fill(Dc, SysRgb(COLOR_BTNHIGHLIGHT));
+        Dark.Fill(Dc, SysRgb(COLOR_BTNSHADOW));
+        return;
+    }
+    ButtonFrame(Dc, R, State);
+    TArrowDir Dir = TArrowDir::Down;
+    if (Kind == DFCS_SCROLLUP)
+        Dir = TArrowDir::Up;
+    if (Kind == DFCS_SCROLLLEFT)
+        Dir = TArrowDir::Left;
+    if (Kind == DFCS_SCROLLRIGHT)
+        Dir = TArrowDir::Right;
+    if (Inactive) {
+        TGlyphParts Shadow(Dc);
+        Arrow(Shadow, R.translated(1, 1), Dir);
+        Shadow.Fill(Dc, SysRgb(COLOR_BTNHIGHLIGHT));
+    }
+    TGlyphParts Mark(Dc);
+    Arrow(Mark, R, Dir);
+    Mark.Fill(Dc, Glyph);
+}
+
+void MenuControl(TDc* Dc, const QRect& R, UINT Kind)
+{
+    // Menu glyphs come as black marks on white, ready for use as masks.
+    FillSurfaceRect(Dc, R, SolidSampler(0xFFFFFFFFu), R2_COPYPEN);
+    TGlyphParts Mark(Dc);
+    if (Kind == DFCS_MENUCHECK) {
+        CheckMark(Mark, R.left() + (R.width() - 7) / 2, R.top() + (R.height() - 7) / 2);
+    } else if (Kind == DFCS_MENUBULLET) {
+        const QPoint C = R.center();
+        for (int Y = -2; Y <= 2; ++Y)
+            for (int X = -2; X <= 2; ++X)
+                if (X * X + Y * Y <= 5)
+                    Mark.Point(C.x() + X, C.y() + Y);
+    } else {
+        // DFCS_MENUARROWRIGHT marks a submenu that opens to the left, so it points left.
+        Arrow(Mark, R, Kind == DFCS_MENUARROWRIGHT ? TArrowDir::Left : TArrowDir::Right);
+    }
+    Mark.Fill(Dc, 0xFF000000u);
+}
+
+} // namespace
 
 BOOL DrawFrameControl(HDC DC, RECT* Rect, UINT Type, UINT State)
 {
@@ -1082,184 +1282,23 @@ BOOL DrawFrameControl(HDC DC, RECT* Rect, UINT Type, UINT State)
     const QRgb Glyph = SysRgb(Inactive ? COLOR_GRAYTEXT : COLOR_BTNTEXT);
     const UINT Kind = State & 0xFF;
     switch (Type) {
-    case DFC_BUTTON: {
-        if (Kind & DFCS_BUTTONPUSH) {
-            ButtonFrame(Dc, R, State);
-            break;
-        }
-        const int S = std::min({13, R.width(), R.height()});
-        const QRect Box(R.left(), R.top() + (R.height() - S) / 2, S, S);
-        const bool Checked = State & DFCS_CHECKED;
-        if (Kind & (DFCS_BUTTONRADIO | DFCS_BUTTONRADIOIMAGE | DFCS_BUTTONRADIOMASK)) {
-            const HDC H = DC;
-            const int Saved = SaveDC(H);
-            SetMapMode(H, MM_TEXT);
-            SetViewportOrgEx(H, 0, 0, nullptr);
-            SetWindowOrgEx(H, 0, 0, nullptr);
-            SetROP2(H, R2_COPYPEN);
-            const int L = Box.left() - Dc->Origin.x(), T = Box.top() - Dc->Origin.y();
-            auto Disc = [&](int Inset, int Color) {
-                SelectObject(H, GetStockObject(NULL_PEN));
-                SelectObject(H, GetSysColorBrush(Color));
-                Ellipse(H, L + Inset, T + Inset, L + S - Inset + 1, T + S - Inset + 1);
-            };
-            auto Half = [&](int Inset, int Color) {
-                SelectObject(H, GetStockObject(NULL_PEN));
-                SelectObject(H, GetSysColorBrush(Color));
-                Pie(H, L + Inset, T + Inset, L + S - Inset + 1, T + S - Inset + 1, L + S, T, L, T + S);
-            };
-            if (Kind & DFCS_BUTTONRADIOMASK) {
-                Disc(0, COLOR_WINDOWTEXT);
-            } else {
-                Disc(0, COLOR_BTNHIGHLIGHT);
-                Half(0, COLOR_BTNSHADOW);
-                Disc(1, COLOR_3DLIGHT);
-                Half(1, COLOR_3DDKSHADOW);
-                Disc(2, Inactive || (State & DFCS_PUSHED) ? COLOR_BTNFACE : COLOR_WINDOW);
-                if (Checked)
-                    Disc(S / 2 - 2, Inactive ? COLOR_GRAYTEXT : COLOR_WINDOWTEXT);
-            }
-            RestoreDC(H, Saved);
-            break;
-        }
-        // Check box (two or three state).
-        FillSys(Dc, QRect(Box.left(), Box.top(), S, 1), COLOR_BTNSHADOW);
-        FillSys(Dc, QRect(Box.left(), Box.top(), 1, S), COLOR_BTNSHADOW);
-        FillSys(Dc, QRect(Box.left() + S - 1, Box.top(), 1, S), COLOR_BTNHIGHLIGHT);
-        FillSys(Dc, QRect(Box.left(), Box.top() + S - 1, S, 1), COLOR_BTNHIGHLIGHT);
-        const QRect In = Box.adjusted(1, 1, -1, -1);
-        FillSys(Dc, QRect(In.left(), In.top(), In.width(), 1), COLOR_3DDKSHADOW);
-        FillSys(Dc, QRect(In.left(), In.top(), 1, In.height()), COLOR_3DDKSHADOW);
-        FillSys(Dc, QRect(In.right(), In.top(), 1, In.height()), COLOR_3DLIGHT);
-        FillSys(Dc, QRect(In.left(), In.bottom(), In.width(), 1), COLOR_3DLIGHT);
-        const bool Gray = (Kind & DFCS_BUTTON3STATE) && Checked;
-        FillSys(Dc, In.adjusted(1, 1, -1, -1),
-                Inactive || Gray || (State & DFCS_PUSHED) ? COLOR_BTNFACE : COLOR_WINDOW);
-        if (Checked) {
-            const QRect C = In.adjusted(1, 1, -1, -1);
-            TGlyphParts Mark(Dc);
-            CheckMark(Mark, C.left() + (C.width() - 7) / 2, C.top() + (C.height() - 7) / 2);
-            Mark.Fill(Dc, SysRgb(Gray || Inactive ? COLOR_BTNSHADOW : COLOR_WINDOWTEXT));
-        }
+    case DFC_BUTTON:
+        ButtonControl(Dc, DC, R, Kind, State);
         break;
-    }
-    case DFC_CAPTION: {
-        ButtonFrame(Dc, R, State);
-        const QRect G = R.adjusted(R.width() / 5, R.height() / 5, -R.width() / 5, -R.height() / 5);
-        TGlyphParts Pts(Dc);
-        switch (Kind) {
-        case DFCS_CAPTIONCLOSE: {
-            const auto [First, Last] = Pts.Rows(G.top(), 1, std::min(G.width(), G.height()));
-            for (qint64 I = First; I <= Last; ++I) {
-                Pts.Add(G.left() + I, G.top() + I, G.left() + I + 1, G.top() + I);
-                Pts.Add(G.right() - I - 1, G.top() + I, G.right() - I, G.top() + I);
-            }
-            break;
-        }
-        case DFCS_CAPTIONMIN:
-            Pts.Add(G.left(), G.bottom() - 1, G.right() - 2, G.bottom());
-            break;
-        case DFCS_CAPTIONMAX:
-        case DFCS_CAPTIONRESTORE: {
-            auto Frame = [&](const QRect& F) {
-                Pts.Add(F.left(), F.top(), F.right(), F.top() + 1);
-                Pts.Add(F.left(), F.bottom(), F.right(), F.bottom());
-                Pts.Add(F.left(), F.top(), F.left(), F.bottom());
-                Pts.Add(F.right(), F.top(), F.right(), F.bottom());
-            };
-            if (Kind == DFCS_CAPTIONMAX) {
-                Frame(G);
-            } else {
-                const int D = std::max(2, G.width() / 3);
-                Frame(G.adjusted(D, 0, 0, -D));
-                Frame(G.adjusted(0, D, -D, 0));
-            }
-            break;
-        }
-        default: {
-            RECT T{G.left() - Dc->Origin.x(), G.top() - Dc->Origin.y(), G.left() + G.width() - Dc->Origin.x(),
-                   G.top() + G.height() - Dc->Origin.y()};
-            const int Saved = SaveDC(DC);
-            SetMapMode(DC, MM_TEXT);
-            SetViewportOrgEx(DC, 0, 0, nullptr);
-            SetWindowOrgEx(DC, 0, 0, nullptr);
-            SetBkMode(DC, TRANSPARENT);
-            SetTextColor(DC, RgbToColorRef(Glyph));
-            SelectObject(DC, GetStockObject(DEFAULT_GUI_FONT));
-            DrawText(DC, "?", 1, &T, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOCLIP);
-            RestoreDC(DC, Saved);
-        }
-        }
-        Pts.Fill(Dc, Glyph);
+    case DFC_CAPTION:
+        CaptionControl(Dc, DC, R, Kind, State, Glyph);
         break;
-    }
-    case DFC_SCROLL: {
-        if (Kind == DFCS_SCROLLSIZEGRIP || Kind == DFCS_SCROLLSIZEGRIPRIGHT) {
-            FillSys(Dc, R, COLOR_BTNFACE);
-            // Diagonal K (every fourth) has pixel I at column R.right() - K - 1 + I of row
-            // R.bottom() - I, for I up to K + 1: walked by the rows and columns that can show.
-            TGlyphParts Light(Dc), Dark(Dc);
-            const qint64 S = std::min(R.width(), R.height());
-            const auto [FirstRow, LastRow] = Light.Rows(R.bottom(), -1, S);
-            for (qint64 I = FirstRow; I <= LastRow; ++I) {
-                const qint64 Y = R.bottom() - I, Near = R.right() - 1 + I;
-                qint64 K = std::max<qint64>({I - 1, 0, Near - (Light.Keep.right() + 1)});
-                K = (K + 3) / 4 * 4;
-                for (; K + 3 < S && Near - K >= Light.Keep.left() - 1; K += 4) {
-                    Light.Point(Near - K - 1, Y);
-                    Dark.Add(Near - K, Y, Near - K + 1, Y);
-                }
-            }
-            Light.Fill(Dc, SysRgb(COLOR_BTNHIGHLIGHT));
-            Dark.Fill(Dc, SysRgb(COLOR_BTNSHADOW));
-            break;
-        }
-        ButtonFrame(Dc, R, State);
-        TArrowDir Dir = TArrowDir::Down;
-        if (Kind == DFCS_SCROLLUP)
-            Dir = TArrowDir::Up;
-        if (Kind == DFCS_SCROLLLEFT)
-            Dir = TArrowDir::Left;
-        if (Kind == DFCS_SCROLLRIGHT)
-            Dir = TArrowDir::Right;
-        if (Inactive) {
-            TGlyphParts Shadow(Dc);
-            Arrow(Shadow, R.translated(1, 1), Dir);
-            Shadow.Fill(Dc, SysRgb(COLOR_BTNHIGHLIGHT));
-        }
-        TGlyphParts Mark(Dc);
-        Arrow(Mark, R, Dir);
-        Mark.Fill(Dc, Glyph);
+    case DFC_SCROLL:
+        ScrollControl(Dc, R, Kind, State, Glyph);
         break;
-    }
     case DFC_MENU:
-    case DFC_POPUPMENU: {
-        // Menu glyphs come as black marks on white, ready for use as masks.
-        FillSurfaceRect(Dc, R, SolidSampler(0xFFFFFFFFu), R2_COPYPEN);
-        TGlyphParts Mark(Dc);
-        if (Kind == DFCS_MENUCHECK) {
-            CheckMark(Mark, R.left() + (R.width() - 7) / 2, R.top() + (R.height() - 7) / 2);
-        } else if (Kind == DFCS_MENUBULLET) {
-            const QPoint C = R.center();
-            for (int Y = -2; Y <= 2; ++Y)
-                for (int X = -2; X <= 2; ++X)
-                    if (X * X + Y * Y <= 5)
-                        Mark.Point(C.x() + X, C.y() + Y);
-        } else {
-            // DFCS_MENUARROWRIGHT marks a submenu that opens to the left, so it points left.
-            Arrow(Mark, R, Kind == DFCS_MENUARROWRIGHT ? TArrowDir::Left : TArrowDir::Right);
-        }
-        Mark.Fill(Dc, 0xFF000000u);
+    case DFC_POPUPMENU:
+        MenuControl(Dc, R, Kind);
         break;
-    }
     default:
         return FALSE;
     }
-    if (State & DFCS_ADJUSTRECT) {
-        const QPoint A = DeviceToLogical(Dc, R.left() - Dc->Origin.x(), R.top() - Dc->Origin.y());
-        const QPoint B =
-            DeviceToLogical(Dc, R.left() + R.width() - Dc->Origin.x(), R.top() + R.height() - Dc->Origin.y());
-        *Rect = RECT{A.x(), A.y(), B.x(), B.y()};
-    }
+    if (State & DFCS_ADJUSTRECT)
+        *Rect = SurfaceToLogicalRect(Dc, R);
     return TRUE;
 }

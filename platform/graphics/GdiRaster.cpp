@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -239,6 +240,70 @@ BOOL PainterBlt(TDc* Dst, const QRect& DstRect, const QImage* Src, const QRect& 
     return TRUE;
 }
 
+// The source pixels [first, last) that destination pixel I of Dst stretches from Src pixels:
+// COLORONCOLOR and enlarging take the one pixel nearest its centre; shrinking otherwise takes
+// every pixel it covers. Mirror counts from the far end.
+std::pair<int, int> StretchSpan(int I, int Src, int Dst, int StretchMode, bool Mirror)
+{
+    int A = int((std::int64_t(I) * Src) / Dst), B = int((std::int64_t(I + 1) * Src) / Dst);
+    if (B <= A)
+        B = A + 1;
+    if (StretchMode == COLORONCOLOR || Src <= Dst) {
+        A = int(((std::int64_t(I) * 2 + 1) * Src) / (2 * std::int64_t(Dst)));
+        B = A + 1;
+    }
+    if (Mirror) {
+        const int A2 = Src - B, B2 = Src - A;
+        A = A2;
+        B = B2;
+    }
+    return {A, B};
+}
+
+// The one pixel a block [X0, X1) x [Y0, Y1) of the source shrinks to in the stretch mode.
+QRgb StretchedPixel(const QImage& SrcImage, int X0, int X1, int Y0, int Y1, int StretchMode)
+{
+    QRgb V;
+    if (X1 - X0 == 1 && Y1 - Y0 == 1) {
+        V = reinterpret_cast<const QRgb*>(SrcImage.constScanLine(Y0))[X0];
+    } else if (StretchMode == HALFTONE) {
+        unsigned Rs = 0, Gs = 0, Bs = 0, Cnt = 0;
+        for (int Yy = Y0; Yy < Y1; ++Yy) {
+            const QRgb* Row = reinterpret_cast<const QRgb*>(SrcImage.constScanLine(Yy));
+            for (int Xx = X0; Xx < X1; ++Xx, ++Cnt) {
+                Rs += qRed(Row[Xx]);
+                Gs += qGreen(Row[Xx]);
+                Bs += qBlue(Row[Xx]);
+            }
+        }
+        V = qRgb(int(Rs / Cnt), int(Gs / Cnt), int(Bs / Cnt));
+    } else {
+        // BLACKONWHITE keeps black (AND), WHITEONBLACK keeps white (OR).
+        const bool And = StretchMode == BLACKONWHITE;
+        V = And ? 0xFFFFFFFFu : 0xFF000000u;
+        for (int Yy = Y0; Yy < Y1; ++Yy) {
+            const QRgb* Row = reinterpret_cast<const QRgb*>(SrcImage.constScanLine(Yy));
+            for (int Xx = X0; Xx < X1; ++Xx)
+                V = And ? (V & Row[Xx]) : (V | Row[Xx]);
+        }
+    }
+    return V;
+}
+
+// Puts the background pixels Back into the row D where the mask, read from (Mx0, My) on, is
+// black; outside the mask everything is foreground.
+void KeepBackground(QRgb* D, const QRgb* Back, int N, const QImage& Mask, int Mx0, int My)
+{
+    for (int I = 0; I < N; ++I) {
+        const int Mx = Mx0 + I;
+        bool Fore = true;
+        if (My >= 0 && My < Mask.height() && Mx >= 0 && Mx < Mask.width())
+            Fore = (reinterpret_cast<const QRgb*>(Mask.constScanLine(My))[Mx] & 0xFFFFFF) != 0;
+        if (!Fore)
+            D[I] = Back[I];
+    }
+}
+
 // The general blit: DstRect and SrcRect in surface pixels (SrcRect may differ in size: then the
 // stretch mode applies). MirrorX/MirrorY flip the source.
 BOOL Blit(TDc* Dst, QRect DstRect, TDc* Src, QRect SrcRect, bool MirrorX, bool MirrorY, DWORD Rop,
@@ -305,18 +370,7 @@ BOOL Blit(TDc* Dst, QRect DstRect, TDc* Src, QRect SrcRect, bool MirrorX, bool M
         XMap0.resize(std::size_t(ClipBounds.width()));
         XMap1.resize(std::size_t(ClipBounds.width()));
         for (int I = MapBase; I < MapBase + ClipBounds.width(); ++I) {
-            int A = int((std::int64_t(I) * Sw) / Dw), B = int((std::int64_t(I + 1) * Sw) / Dw);
-            if (B <= A)
-                B = A + 1;
-            if (StretchMode == COLORONCOLOR || Sw <= Dw) {
-                A = int(((std::int64_t(I) * 2 + 1) * Sw) / (2 * std::int64_t(Dw)));
-                B = A + 1;
-            }
-            if (MirrorX) {
-                const int A2 = Sw - B, B2 = Sw - A;
-                A = A2;
-                B = B2;
-            }
+            const auto [A, B] = StretchSpan(I, Sw, Dw, StretchMode, MirrorX);
             XMap0[std::size_t(I - MapBase)] = std::clamp(SrcRect.left() + A, 0, SrcImage->width() - 1);
             XMap1[std::size_t(I - MapBase)] = std::clamp(SrcRect.left() + B, 1, SrcImage->width());
         }
@@ -358,48 +412,13 @@ BOOL Blit(TDc* Dst, QRect DstRect, TDc* Src, QRect SrcRect, bool MirrorX, bool M
                 } else {
                     const int Dh = DstRect.height(), Sh = SrcRect.height();
                     const int J = Y - DstRect.top();
-                    int A = int((std::int64_t(J) * Sh) / Dh), B = int((std::int64_t(J + 1) * Sh) / Dh);
-                    if (B <= A)
-                        B = A + 1;
-                    if (StretchMode == COLORONCOLOR || Sh <= Dh) {
-                        A = int(((std::int64_t(J) * 2 + 1) * Sh) / (2 * std::int64_t(Dh)));
-                        B = A + 1;
-                    }
-                    if (MirrorY) {
-                        const int A2 = Sh - B, B2 = Sh - A;
-                        A = A2;
-                        B = B2;
-                    }
+                    const auto [A, B] = StretchSpan(J, Sh, Dh, StretchMode, MirrorY);
                     const int Y0 = std::clamp(SrcRect.top() + A, 0, SrcImage->height() - 1);
                     const int Y1 = std::clamp(SrcRect.top() + B, Y0 + 1, SrcImage->height());
                     for (int I = 0; I < N; ++I) {
                         const std::size_t K = std::size_t(R.left() + I - ClipBounds.left());
                         const int X0 = XMap0[K], X1 = std::max(XMap1[K], X0 + 1);
-                        QRgb V;
-                        if (X1 - X0 == 1 && Y1 - Y0 == 1) {
-                            V = reinterpret_cast<const QRgb*>(SrcImage->constScanLine(Y0))[X0];
-                        } else if (StretchMode == HALFTONE) {
-                            unsigned Rs = 0, Gs = 0, Bs = 0, Cnt = 0;
-                            for (int Yy = Y0; Yy < Y1; ++Yy) {
-                                const QRgb* Row = reinterpret_cast<const QRgb*>(SrcImage->constScanLine(Yy));
-                                for (int Xx = X0; Xx < X1; ++Xx, ++Cnt) {
-                                    Rs += qRed(Row[Xx]);
-                                    Gs += qGreen(Row[Xx]);
-                                    Bs += qBlue(Row[Xx]);
-                                }
-                            }
-                            V = qRgb(int(Rs / Cnt), int(Gs / Cnt), int(Bs / Cnt));
-                        } else {
-                            // BLACKONWHITE keeps black (AND), WHITEONBLACK keeps white (OR).
-                            const bool And = StretchMode == BLACKONWHITE;
-                            V = And ? 0xFFFFFFFFu : 0xFF000000u;
-                            for (int Yy = Y0; Yy < Y1; ++Yy) {
-                                const QRgb* Row = reinterpret_cast<const QRgb*>(SrcImage->constScanLine(Yy));
-                                for (int Xx = X0; Xx < X1; ++Xx)
-                                    V = And ? (V & Row[Xx]) : (V | Row[Xx]);
-                            }
-                        }
-                        SrcRow[std::size_t(I)] = Conv(V);
+                        SrcRow[std::size_t(I)] = Conv(StretchedPixel(*SrcImage, X0, X1, Y0, Y1, StretchMode));
                     }
                 }
             }
@@ -412,15 +431,8 @@ BOOL Blit(TDc* Dst, QRect DstRect, TDc* Src, QRect SrcRect, bool MirrorX, bool M
             CopyPixels(BackRow.data(), D, N);
             RopRow(TB, OpB, BackRow.data(), Src, PatRow.data(), N);
             RopRow(T, Op, D, Src, PatRow.data(), N);
-            const int My = Y - DstRect.top() + MaskOrg.y();
-            for (int I = 0; I < N; ++I) {
-                const int Mx = R.left() + I - DstRect.left() + MaskOrg.x();
-                bool Fore = true;
-                if (My >= 0 && My < Mask->height() && Mx >= 0 && Mx < Mask->width())
-                    Fore = (reinterpret_cast<const QRgb*>(Mask->constScanLine(My))[Mx] & 0xFFFFFF) != 0;
-                if (!Fore)
-                    D[I] = BackRow[std::size_t(I)];
-            }
+            KeepBackground(D, BackRow.data(), N, *Mask, R.left() - DstRect.left() + MaskOrg.x(),
+                           Y - DstRect.top() + MaskOrg.y());
         }
     }
     // Averaging is the one way to make grey out of black and white.

@@ -423,6 +423,94 @@ void Advances(TFont* F, TDc* Dc, const std::vector<char32_t>& Chars, const std::
     }
 }
 
+// Lays out text holding right-to-left characters as a line of text is, and sets Width to the
+// line's; leaves Bidi empty where no line comes of it.
+void LayOutBidi(std::optional<QTextLayout>& Bidi, const TDc* Dc, TFont* F, const char* Text, int Count,
+                std::size_t Chars, UINT Options, bool Smooth, int& Width)
+{
+    Bidi.emplace(QString::fromUtf8(Text, Count), F->DrawFont(Smooth));
+    QTextOption O;
+    O.setTextDirection((Options & ETO_RTLREADING) ? Qt::RightToLeft : Qt::LeftToRight);
+    O.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
+    O.setWrapMode(QTextOption::NoWrap);
+    Bidi->setTextOption(O);
+    Bidi->beginLayout();
+    QTextLine L = Bidi->createLine();
+    if (L.isValid())
+        L.setPosition(QPointF(0, 0));
+    Bidi->endLayout();
+    if (L.isValid())
+        Width = static_cast<int>(std::lround(L.naturalTextWidth())) + Dc->St.CharExtra * int(Chars);
+    else
+        Bidi.reset();
+}
+
+// Where a run of text goes on the surface: the reference point and the top left of its cell.
+struct TTextPlace {
+    QPoint Ref;
+    int Left, Top;
+};
+
+// Places a run Width wide by the text alignment, from (X, Y) or from the current position, which
+// TA_UPDATECP moves past the run.
+TTextPlace PlaceText(TDc* Dc, int X, int Y, int Width, const TEXTMETRIC& Tm)
+{
+    const UINT Align = Dc->St.TextAlign;
+    if (Align & TA_UPDATECP) {
+        X = Dc->St.Pos.x;
+        Y = Dc->St.Pos.y;
+    }
+    const QPoint Ref = ToSurface(Dc, X, Y);
+    int Left = Ref.x(), Top = Ref.y();
+    const UINT H = Align & TA_CENTER, V = Align & TA_BASELINE;
+    if (H == TA_CENTER)
+        Left -= Width / 2;
+    else if (H == TA_RIGHT)
+        Left -= Width;
+    if (V == TA_BASELINE)
+        Top -= Tm.tmAscent;
+    else if (V == TA_BOTTOM)
+        Top -= Tm.tmHeight;
+    if (Align & TA_UPDATECP) {
+        if (H == TA_LEFT)
+            Dc->St.Pos.x += Width;
+        if (H == TA_RIGHT)
+            Dc->St.Pos.x -= Width;
+    }
+    return {Ref, Left, Top};
+}
+
+// Draws the glyphs of the font's own table as one run; a character it has no glyph for is drawn
+// as text, so the painter's font fallback finds one.
+void PaintGlyphs(QPainter& P, TFont* F, const std::vector<char32_t>& Chars, const std::vector<int>& Adv,
+                 int Left, int Base)
+{
+    QList<quint32> Glyphs;
+    QList<QPointF> Positions;
+    Glyphs.reserve(qsizetype(Chars.size()));
+    Positions.reserve(qsizetype(Chars.size()));
+    int Pen = Left;
+    for (std::size_t I = 0; I < Chars.size(); ++I) {
+        const TGlyph& G = F->Glyph(Chars[I]);
+        if (G.Index) {
+            Glyphs << G.Index;
+            Positions << QPointF(Pen, Base);
+        } else if (Chars[I] >= 0x20) {
+            const char32_t C = Chars[I];
+            P.drawText(QPointF(Pen, Base), QString::fromUcs4(&C, 1));
+        }
+        Pen += Adv[I];
+    }
+    if (!Glyphs.isEmpty()) {
+        QGlyphRun Run;
+        QRawFont Raw = F->Raw;
+        Run.setRawFont(Raw);
+        Run.setGlyphIndexes(Glyphs);
+        Run.setPositions(Positions);
+        P.drawGlyphRun(QPointF(0, 0), Run);
+    }
+}
+
 } // namespace
 
 void DrawTextRun(TDc* Dc, int X, int Y, const char* Text, int Count, const int* Dx, UINT Options,
@@ -448,47 +536,12 @@ void DrawTextRun(TDc* Dc, int X, int Y, const char* Text, int Count, const int* 
     // ETO_RTLREADING makes the text's own direction right to left.
     std::optional<QTextLayout> Bidi;
     if (!Dx && Angle == 0 &&
-        std::any_of(Chars.begin(), Chars.end(), [](char32_t C) { return IsRightToLeftChar(C); })) {
-        Bidi.emplace(QString::fromUtf8(Text, Count), F->DrawFont(Smooth));
-        QTextOption O;
-        O.setTextDirection((Options & ETO_RTLREADING) ? Qt::RightToLeft : Qt::LeftToRight);
-        O.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
-        O.setWrapMode(QTextOption::NoWrap);
-        Bidi->setTextOption(O);
-        Bidi->beginLayout();
-        QTextLine L = Bidi->createLine();
-        if (L.isValid())
-            L.setPosition(QPointF(0, 0));
-        Bidi->endLayout();
-        if (L.isValid())
-            Width =
-                static_cast<int>(std::lround(L.naturalTextWidth())) + Dc->St.CharExtra * int(Chars.size());
-        else
-            Bidi.reset();
-    }
+        std::any_of(Chars.begin(), Chars.end(), [](char32_t C) { return IsRightToLeftChar(C); }))
+        LayOutBidi(Bidi, Dc, F, Text, Count, Chars.size(), Options, Smooth, Width);
     const TEXTMETRIC& Tm = F->Metric;
-    const UINT Align = Dc->St.TextAlign;
-    if (Align & TA_UPDATECP) {
-        X = Dc->St.Pos.x;
-        Y = Dc->St.Pos.y;
-    }
-    const QPoint Ref = ToSurface(Dc, X, Y);
-    int Left = Ref.x(), Top = Ref.y();
-    const UINT H = Align & TA_CENTER, V = Align & TA_BASELINE;
-    if (H == TA_CENTER)
-        Left -= Width / 2;
-    else if (H == TA_RIGHT)
-        Left -= Width;
-    if (V == TA_BASELINE)
-        Top -= Tm.tmAscent;
-    else if (V == TA_BOTTOM)
-        Top -= Tm.tmHeight;
-    if (Align & TA_UPDATECP) {
-        if (H == TA_LEFT)
-            Dc->St.Pos.x += Width;
-        if (H == TA_RIGHT)
-            Dc->St.Pos.x -= Width;
-    }
+    const TTextPlace Place = PlaceText(Dc, X, Y, Width, Tm);
+    const QPoint Ref = Place.Ref;
+    const int Left = Place.Left, Top = Place.Top;
     Dc->St.JustifyExtra = Dc->St.JustifyBreaks = 0;
 
     QRect Box;
@@ -562,30 +615,7 @@ void DrawTextRun(TDc* Dc, int X, int Y, const char* Text, int Count, const int* 
         for (const QGlyphRun& Run : L.glyphRuns())
             P->drawGlyphRun(Origin, Run);
     } else {
-        QList<quint32> Glyphs;
-        QList<QPointF> Positions;
-        Glyphs.reserve(qsizetype(Chars.size()));
-        Positions.reserve(qsizetype(Chars.size()));
-        int Pen = Left;
-        for (std::size_t I = 0; I < Chars.size(); ++I) {
-            const TGlyph& G = F->Glyph(Chars[I]);
-            if (G.Index) {
-                Glyphs << G.Index;
-                Positions << QPointF(Pen, Base);
-            } else if (Chars[I] >= 0x20) {
-                const char32_t C = Chars[I];
-                P->drawText(QPointF(Pen, Base), QString::fromUcs4(&C, 1));
-            }
-            Pen += Adv[I];
-        }
-        if (!Glyphs.isEmpty()) {
-            QGlyphRun Run;
-            QRawFont Raw = F->Raw;
-            Run.setRawFont(Raw);
-            Run.setGlyphIndexes(Glyphs);
-            Run.setPositions(Positions);
-            P->drawGlyphRun(QPointF(0, 0), Run);
-        }
+        PaintGlyphs(*P, F, Chars, Adv, Left, Base);
     }
     Decorate([&](const QRect& R) { P->fillRect(R, QColor::fromRgb(Ink)); });
     if (Mono)
