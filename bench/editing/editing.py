@@ -355,14 +355,14 @@ TYPED = "\nif ( total > 0 ) { total = total + items.length; } // sum" * 2
 
 
 def row_key(p, files, prep):
-    r = p.open(p.spec["open"], files["jquery"])
+    p.open(p.spec["open"], files["jquery"])  # (the open figures are the page row's, of 10 MB)
     prep(p)
     p.x.key("ctrl+Home")
     for i in range(4999):  # to line 5000, as fast as the program takes them
         p.x.key("Down", flush=i % 50 == 49)
     p.x.key("End")
     p.wait_idle()
-    r.update(p.keys_shown(list(TYPED), 2.0))
+    r = p.keys_shown(list(TYPED), 2.0)
     time.sleep(2)
     c0 = p.cpu_ms()
     time.sleep(10)
