@@ -759,9 +759,8 @@ private:
 };
 
 // The part of the client area an edit or a key under way changed: its lines, or all of it when
-// the view moved, lines came or went, a selection showed (its highlight reaches into the line
-// below) or nothing is known. A key that moved only the caret changed nothing (empty): the caret
-// shows apart from the text.
+// the view moved, lines came or went, a selection showed before or after, or nothing is known. A
+// key that moved only the caret changed nothing (empty): the caret shows apart from the text.
 std::optional<RECT> EditedRect(TEditState* S)
 {
     if (!S->Editing)
