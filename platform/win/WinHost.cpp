@@ -691,15 +691,18 @@ void EnsureBlinkTimer()
     if (QGuiApplication::platformName() != QLatin1String("offscreen"))
         QObject::connect(qApp, &QGuiApplication::applicationStateChanged,
                          [](Qt::ApplicationState S) { SetApplicationActive(S == Qt::ApplicationActive); });
+    // It wakes only when the caret turns on or off (never early, or it would find the caret as
+    // it was), and then repaints the caret's cell alone.
     gBlinkTimer = new QTimer;
-    gBlinkTimer->setInterval(100);
+    gBlinkTimer->setSingleShot(true);
+    gBlinkTimer->setTimerType(Qt::PreciseTimer);
     QObject::connect(gBlinkTimer, &QTimer::timeout, [] {
         if (TestClockActive())
             return;
-        if (TWindow* W = Find(Caret().Wnd))
-            SurfaceChanged(W);
+        const int Next = BlinkCaret();
+        if (Next >= 0)
+            gBlinkTimer->start(Next);
     });
-    gBlinkTimer->start();
 }
 
 // The modifiers held on the desktop of the test input path, once it has sent something: the
@@ -1082,14 +1085,25 @@ void SyncAttachedWidgets()
         Detach(D);
 }
 
-void UpdateHost(TWindow* Top, const QRect& WindowRect)
+void UpdateHost(TWindow* Top, const QRegion& WindowRegion)
 {
     if (!Top || !Top->Host)
         return;
-    if (WindowRect.isEmpty())
+    if (WindowRegion.isEmpty())
         Top->Host->update();
     else
-        Top->Host->update(WindowRect);
+        Top->Host->update(WindowRegion);
+}
+
+void ScheduleCaretBlink(int Milliseconds)
+{
+    EnsureBlinkTimer();
+    if (!gBlinkTimer)
+        return;
+    if (Milliseconds < 0)
+        gBlinkTimer->stop();
+    else
+        gBlinkTimer->start(Milliseconds);
 }
 
 void SetHostFocus(TWindow* W)
@@ -1149,8 +1163,10 @@ void ProcessQtEvents(bool Wait, int TimeoutMs)
         QCoreApplication::processEvents(QEventLoop::AllEvents);
         return;
     }
+    // Never early: waking before the timer it waits for is due only means waiting again.
     QTimer Wake;
     Wake.setSingleShot(true);
+    Wake.setTimerType(Qt::PreciseTimer);
     if (TimeoutMs >= 0)
         Wake.start(TimeoutMs);
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
