@@ -21,43 +21,6 @@ using namespace win;
 
 namespace {
 
-// ---- state ----------------------------------------------------------------------------------
-std::mutex gPostLock;
-std::deque<MSG> gPosted;
-std::deque<TRawInput> gInput;
-bool gQuit = false;
-int gQuitCode = 0;
-
-HWND gCapture = nullptr;
-HWND gFocus = nullptr;
-HWND gActive = nullptr;
-HWND gLastActive = nullptr;
-bool gAppActive = true;
-HWND gTracked = nullptr;
-
-// The key state as of the key message read last (GetKeyState), and as of the key input turned
-// into a message last: input is converted ahead of the reading (a filtered peek converts what it
-// passes over), and the state a message reports must not run ahead of it.
-BYTE gKeys[256] = {};
-BYTE gInputKeys[256] = {};
-BYTE gAsync[256] = {};
-POINT gCursor{512, 384};
-bool gClipOn = false;
-RECT gClip;
-DWORD gLastTime = 0;
-POINT gLastPos;
-
-int gDispatchDepth = 0;
-int gSendDepth = 0;
-std::thread::id gGuiThread = std::this_thread::get_id();
-
-// Double clicks.
-UINT gLastDownMsg = 0;
-HWND gLastDownWnd = nullptr;
-DWORD gLastDownTime = 0;
-POINT gLastDownPt;
-UINT gDoubleClickTime = 500;
-
 // The clock.
 bool gTestClock = false;
 DWORD gTestTime = 0;
@@ -68,47 +31,6 @@ DWORD RealNow()
     static const auto Start = steady_clock::now();
     return static_cast<DWORD>(duration_cast<milliseconds>(steady_clock::now() - Start).count()) + 1000;
 }
-
-// Timers.
-struct TTimer {
-    HWND Wnd = nullptr;
-    UINT_PTR Id = 0;
-    UINT Elapse = 0;
-    DWORD Due = 0;
-    TIMERPROC Proc = nullptr;
-};
-std::vector<TTimer> gTimers;
-UINT_PTR gNextTimerId = 0x7000;
-
-// Hooks.
-struct THook {
-    int Id = 0;
-    HOOKPROC Proc = nullptr;
-    bool Removed = false;
-};
-std::list<std::unique_ptr<THook>> gHooks; // newest first
-int gHookDepth = 0;
-
-// Native events kept for the replay to an attached widget.
-struct TNative {
-    HWND Wnd = nullptr;
-    QPointer<QObject> Receiver;
-    std::unique_ptr<QEvent> Event;
-};
-std::map<DWORD, TNative> gNative;
-std::map<DWORD, std::u32string> gKeyText;
-std::set<DWORD> gKeyTextIds; // native key presses that typed text (replayed with their WM_CHAR)
-DWORD gNextInputId = 0;
-DWORD gCurrentNative = 0;
-bool gReplaying = false;
-
-// Cursors.
-std::list<std::unique_ptr<TCursorRec>> gCursors;
-std::map<int, HCURSOR> gStandardCursors;
-std::map<std::string, HCURSOR> gResourceCursors;
-std::map<HCURSOR, std::unique_ptr<TCursorRec>> gImageCursors; // views of the shared icon store
-HCURSOR gCurrentCursor = nullptr;
-int gCursorShow = 0;
 
 bool InRange(UINT Msg, UINT Min, UINT Max)
 {
@@ -132,9 +54,9 @@ struct TDepth {
 
 LRESULT CallHooks(int Id, int Code, WPARAM WParam, LPARAM LParam)
 {
-    for (auto& H : gHooks)
+    for (auto& H : WinSys().Hook.Hooks)
         if (H->Id == Id && !H->Removed) {
-            TDepth Guard(gHookDepth);
+            TDepth Guard(WinSys().Hook.Depth);
             return H->Proc(Code, WParam, LParam);
         }
     return 0;
@@ -142,17 +64,10 @@ LRESULT CallHooks(int Id, int Code, WPARAM WParam, LPARAM LParam)
 
 bool HasHooks(int Id)
 {
-    for (auto& H : gHooks)
+    for (auto& H : WinSys().Hook.Hooks)
         if (H->Id == Id && !H->Removed)
             return true;
     return false;
-}
-
-void PurgeHooks()
-{
-    if (gHookDepth)
-        return;
-    gHooks.remove_if([](const std::unique_ptr<THook>& H) { return H->Removed; });
 }
 
 void SetKey(BYTE* Keys, int Vk, bool Down)
@@ -179,7 +94,7 @@ void SetKey(BYTE* Keys, int Vk, bool Down)
 
 void UpdateSyncKey(int Vk, bool Down)
 {
-    SetKey(gKeys, Vk, Down);
+    SetKey(WinSys().Input.Keys, Vk, Down);
 }
 
 // Sets Shift, Ctrl and Alt down or up in Keys as Held (TModifier bits) says, all but ExceptVk's.
@@ -226,29 +141,29 @@ WPARAM MouseKeys(WPARAM Keys)
 
 void CancelCaptureIn(HWND Wnd, bool SendToWnd)
 {
-    if (!gCapture || !IsDescendant(Wnd, gCapture))
+    if (!WinSys().Focus.Capture || !IsDescendant(Wnd, WinSys().Focus.Capture))
         return;
-    HWND C = gCapture;
+    HWND C = WinSys().Focus.Capture;
     if (SendToWnd && C != Wnd)
         SendMessage(Wnd, WM_CANCELMODE, 0, 0);
-    if (gCapture == C && Find(C))
+    if (WinSys().Focus.Capture == C && Find(C))
         SendMessage(C, WM_CANCELMODE, 0, 0);
-    if (gCapture == C)
+    if (WinSys().Focus.Capture == C)
         ReleaseCapture();
 }
 
 void KillFocusIn(HWND Wnd)
 {
-    if (gFocus && IsDescendant(Wnd, gFocus)) {
-        HWND F = gFocus;
-        gFocus = nullptr;
+    if (WinSys().Focus.Focus && IsDescendant(Wnd, WinSys().Focus.Focus)) {
+        HWND F = WinSys().Focus.Focus;
+        WinSys().Focus.Focus = nullptr;
         SendMessage(F, WM_KILLFOCUS, 0, 0);
     }
 }
 
 HWND SetActiveCore(HWND Wnd, bool Click)
 {
-    HWND Old = gActive;
+    HWND Old = WinSys().Focus.Active;
     if (Wnd) {
         Wnd = Root(Wnd);
         TWindow* W = Find(Wnd);
@@ -257,30 +172,31 @@ HWND SetActiveCore(HWND Wnd, bool Click)
     }
     if (Wnd == Old)
         return Old;
-    if (!gAppActive) {
-        gLastActive = Wnd;
+    if (!WinSys().Focus.AppActive) {
+        WinSys().Focus.LastActive = Wnd;
         return Old;
     }
-    if (Old && gCapture && Root(gCapture) == Old)
+    if (Old && WinSys().Focus.Capture && Root(WinSys().Focus.Capture) == Old)
         CancelCaptureIn(Old, false);
-    gActive = Wnd;
+    WinSys().Focus.Active = Wnd;
     if (Old && Find(Old)) {
         SendMessage(Old, WM_NCACTIVATE, FALSE, 0);
         if (Find(Old))
             SendMessage(Old, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, IsIconic(Old) ? 1 : 0),
                         reinterpret_cast<LPARAM>(Wnd));
     }
-    if (Old && gFocus && IsDescendant(Old, gFocus) && !(Wnd && IsDescendant(Wnd, gFocus)))
+    if (Old && WinSys().Focus.Focus && IsDescendant(Old, WinSys().Focus.Focus) &&
+        !(Wnd && IsDescendant(Wnd, WinSys().Focus.Focus)))
         KillFocusIn(Old);
-    if (Wnd && gActive == Wnd && Find(Wnd)) {
+    if (Wnd && WinSys().Focus.Active == Wnd && Find(Wnd)) {
         std::vector<HWND>& Tops = TopLevels();
         if (!Tops.empty() && Tops.front() != Wnd)
             SetWindowPos(Wnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
         if (Find(Wnd))
             SendMessage(Wnd, WM_NCACTIVATE, TRUE, 0);
-        if (TWindow* W = Find(Wnd); W && gActive == Wnd)
+        if (TWindow* W = Find(Wnd); W && WinSys().Focus.Active == Wnd)
             ActivateHost(W);
-        if (Find(Wnd) && gActive == Wnd)
+        if (Find(Wnd) && WinSys().Focus.Active == Wnd)
             SendMessage(Wnd, WM_ACTIVATE,
                         MAKEWPARAM(Click ? WA_CLICKACTIVE : WA_ACTIVE, IsIconic(Wnd) ? 1 : 0),
                         reinterpret_cast<LPARAM>(Old));
@@ -308,11 +224,11 @@ bool IsButtonDown(UINT M)
 void ConvertMouse(TRawInput& R)
 {
     POINT P = R.Screen;
-    gCursor = P;
+    WinSys().Input.Mouse = P;
     HWND Target = nullptr;
     int Hit = HTCLIENT;
-    if (gCapture && Find(gCapture)) {
-        Target = gCapture;
+    if (WinSys().Focus.Capture && Find(WinSys().Focus.Capture)) {
+        Target = WinSys().Focus.Capture;
     } else if (R.Target && Find(R.Target)) {
         Target = R.Target;
     } else {
@@ -326,12 +242,12 @@ void ConvertMouse(TRawInput& R)
         R.Discard = true;
         return;
     }
-    if (gTracked && gTracked != Target) {
-        PostMessage(gTracked, WM_MOUSELEAVE, 0, 0);
-        gTracked = nullptr;
+    if (WinSys().Input.Tracked && WinSys().Input.Tracked != Target) {
+        PostMessage(WinSys().Input.Tracked, WM_MOUSELEAVE, 0, 0);
+        WinSys().Input.Tracked = nullptr;
     }
     UINT Msg = R.Message;
-    if (!gCapture) {
+    if (!WinSys().Focus.Capture) {
         HWND Top = Root(Target);
         TWindow* TW = Find(Target);
         if (!IsEnabledChain(TW)) {
@@ -350,11 +266,11 @@ void ConvertMouse(TRawInput& R)
             R.Discard = true;
             return;
         }
-        if (IsButtonDown(Msg) && (Top != gActive || !gAppActive)) {
+        if (IsButtonDown(Msg) && (Top != WinSys().Focus.Active || !WinSys().Focus.AppActive)) {
             LRESULT MA = SendMessage(Target, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(Top),
                                      MAKELPARAM(static_cast<WORD>(Hit), static_cast<WORD>(Msg)));
             if (MA == MA_ACTIVATE || MA == MA_ACTIVATEANDEAT || MA == 0) {
-                if (!gAppActive)
+                if (!WinSys().Focus.AppActive)
                     SetApplicationActive(true);
                 SetActiveCore(Top, true);
             }
@@ -365,10 +281,10 @@ void ConvertMouse(TRawInput& R)
         }
     }
     TWindow* W = Find(Target);
-    bool Client = gCapture == Target || Hit == HTCLIENT;
+    bool Client = WinSys().Focus.Capture == Target || Hit == HTCLIENT;
     // The ancestors of a child hear of presses on it, innermost first: on its frame and scroll
     // bars too (a press on a document's scroll bar activates the document).
-    if (IsButtonDown(Msg) && W && W->Parent && !gCapture) {
+    if (IsButtonDown(Msg) && W && W->Parent && !WinSys().Focus.Capture) {
         for (HWND H = Target; TWindow* X = Find(H);) {
             if (!X->Parent || (X->ExStyle & WS_EX_NOPARENTNOTIFY))
                 break;
@@ -383,19 +299,19 @@ void ConvertMouse(TRawInput& R)
         }
     }
     if (IsButtonDown(Msg)) {
-        bool Dbl = Msg == gLastDownMsg && Target == gLastDownWnd &&
-                   R.Time - gLastDownTime <= gDoubleClickTime &&
-                   std::abs(P.x - gLastDownPt.x) <= GetSystemMetrics(SM_CXDOUBLECLK) / 2 &&
-                   std::abs(P.y - gLastDownPt.y) <= GetSystemMetrics(SM_CYDOUBLECLK) / 2 &&
+        bool Dbl = Msg == WinSys().Click.LastDownMsg && Target == WinSys().Click.LastDownWnd &&
+                   R.Time - WinSys().Click.LastDownTime <= WinSys().Click.DoubleClickTime &&
+                   std::abs(P.x - WinSys().Click.LastDownPt.x) <= GetSystemMetrics(SM_CXDOUBLECLK) / 2 &&
+                   std::abs(P.y - WinSys().Click.LastDownPt.y) <= GetSystemMetrics(SM_CYDOUBLECLK) / 2 &&
                    (!Client || (W->Class->Class.style & CS_DBLCLKS));
         if (Dbl) {
             Msg = ButtonDblClk(Msg);
-            gLastDownMsg = 0;
+            WinSys().Click.LastDownMsg = 0;
         } else {
-            gLastDownMsg = Msg;
-            gLastDownWnd = Target;
-            gLastDownTime = R.Time;
-            gLastDownPt = P;
+            WinSys().Click.LastDownMsg = Msg;
+            WinSys().Click.LastDownWnd = Target;
+            WinSys().Click.LastDownTime = R.Time;
+            WinSys().Click.LastDownPt = P;
         }
     }
     if (HasHooks(WH_MOUSE)) {
@@ -434,16 +350,17 @@ void ConvertKey(TRawInput& R)
     bool Down = R.Message == WM_KEYDOWN;
     // A press was down before only when the window system repeats it: the key table may have
     // missed the release of a key that another loop (a menu, a desktop dialog) took.
-    bool WasDown = Down ? R.Repeat : (gInputKeys[Vk & 0xFF] & 0x80) != 0;
-    ApplyKeyInput(gInputKeys, R);
-    HWND Target = gFocus && Find(gFocus) ? gFocus : gActive;
+    bool WasDown = Down ? R.Repeat : (WinSys().Input.InputKeys[Vk & 0xFF] & 0x80) != 0;
+    ApplyKeyInput(WinSys().Input.InputKeys, R);
+    HWND Target =
+        WinSys().Focus.Focus && Find(WinSys().Focus.Focus) ? WinSys().Focus.Focus : WinSys().Focus.Active;
     if (!Target || !Find(Target)) {
         R.Discard = true;
         return;
     }
-    bool Alt = (gInputKeys[VK_MENU] & 0x80) != 0;
-    bool Ctrl = (gInputKeys[VK_CONTROL] & 0x80) != 0;
-    bool Sys = !gFocus || (Alt && !Ctrl) || Vk == VK_F10 || (Vk == VK_MENU);
+    bool Alt = (WinSys().Input.InputKeys[VK_MENU] & 0x80) != 0;
+    bool Ctrl = (WinSys().Input.InputKeys[VK_CONTROL] & 0x80) != 0;
+    bool Sys = !WinSys().Focus.Focus || (Alt && !Ctrl) || Vk == VK_F10 || (Vk == VK_MENU);
     if (HasHooks(WH_KEYBOARD)) {
         LPARAM KD =
             R.KeyData | (Alt ? (1 << 29) : 0) | (WasDown ? (1 << 30) : 0) | (Down ? 0 : (LPARAM(1) << 31));
@@ -461,18 +378,18 @@ void ConvertKey(TRawInput& R)
     if (!Down)
         M.lParam = static_cast<LPARAM>(static_cast<std::uint32_t>(M.lParam));
     M.time = R.Time;
-    M.pt = gCursor;
+    M.pt = WinSys().Input.Mouse;
     if (Down && !R.Text.empty()) {
-        gKeyText[R.NativeId] = R.Text;
-        if (gNative.count(R.NativeId))
-            gKeyTextIds.insert(R.NativeId);
+        WinSys().Native.KeyText[R.NativeId] = R.Text;
+        if (WinSys().Native.Events.count(R.NativeId))
+            WinSys().Native.KeyTextIds.insert(R.NativeId);
     }
 }
 
 void ConvertWheel(TRawInput& R)
 {
-    gCursor = R.Screen;
-    HWND Target = gFocus && Find(gFocus) ? gFocus : nullptr;
+    WinSys().Input.Mouse = R.Screen;
+    HWND Target = WinSys().Focus.Focus && Find(WinSys().Focus.Focus) ? WinSys().Focus.Focus : nullptr;
     if (!Target) {
         int Hit = 0;
         Target = Find(R.Host) ? HitWindow(R.Host, R.Screen, &Hit) : nullptr;
@@ -510,8 +427,8 @@ HWND EnabledWindowFor(HWND Wnd)
             if (O->Owner == Wnd)
                 return H;
     }
-    TWindow* A = Find(gActive);
-    return A && IsShown(A) && !(A->Style & WS_DISABLED) ? gActive : nullptr;
+    TWindow* A = Find(WinSys().Focus.Active);
+    return A && IsShown(A) && !(A->Style & WS_DISABLED) ? WinSys().Focus.Active : nullptr;
 }
 
 // Whether a window has something to type into: an enabled, shown tab stop among its children.
@@ -533,7 +450,7 @@ void ConvertActivate(TRawInput& R)
     TWindow* W = Find(R.Host);
     if (!W || !IsShown(W) || (W->ExStyle & WS_EX_NOACTIVATE) || !DesktopStillActive(R.Host))
         return;
-    if (!gAppActive)
+    if (!WinSys().Focus.AppActive)
         SetApplicationActive(true);
     TakeModifiers(DesktopModifierBits());
     HWND Target = EnabledWindowFor(R.Host);
@@ -541,12 +458,13 @@ void ConvertActivate(TRawInput& R)
         return;
     // An owned window with nothing to type into (a floating toolbar) leaves the keyboard where
     // it is: the desktop is to show the active window again.
-    TWindow* A = Find(gActive);
-    if (Target == R.Host && Target != gActive && W->Owner && !TakesKeyboard(W) && A && IsShown(A)) {
+    TWindow* A = Find(WinSys().Focus.Active);
+    if (Target == R.Host && Target != WinSys().Focus.Active && W->Owner && !TakesKeyboard(W) && A &&
+        IsShown(A)) {
         ActivateHost(A);
         return;
     }
-    if (Target != gActive)
+    if (Target != WinSys().Focus.Active)
         SetActiveCore(Target, false);
     else if (Target != R.Host)
         ActivateHost(Find(Target)); // the desktop is to show the window that holds the program
@@ -575,12 +493,12 @@ void Convert(TRawInput& R)
         R.Msg.wParam = SC_CLOSE;
         R.Msg.lParam = 0;
         R.Msg.time = R.Time;
-        R.Msg.pt = gCursor;
+        R.Msg.pt = WinSys().Input.Mouse;
         break;
     case TRawInput::Leave:
-        if (gTracked) {
-            PostMessage(gTracked, WM_MOUSELEAVE, 0, 0);
-            gTracked = nullptr;
+        if (WinSys().Input.Tracked) {
+            PostMessage(WinSys().Input.Tracked, WM_MOUSELEAVE, 0, 0);
+            WinSys().Input.Tracked = nullptr;
         }
         R.Discard = true;
         break;
@@ -629,73 +547,76 @@ HWND FindPaint(TWindow* W, HWND Filter, bool ParentShown)
 
 bool PeekCore(MSG* Out, HWND Wnd, UINT Min, UINT Max, UINT Remove, bool Hooks = true)
 {
-    if (gDispatchDepth == 0)
+    if (WinSys().Queue.DispatchDepth == 0)
         DestroyGraveyard();
     PurgeHooks();
     bool Rem = (Remove & PM_REMOVE) != 0;
     MSG M;
     bool Got = false;
     {
-        std::lock_guard<std::mutex> Lock(gPostLock);
-        for (auto It = gPosted.begin(); It != gPosted.end(); ++It)
+        std::lock_guard<std::mutex> Lock(WinSys().Queue.PostLock);
+        for (auto It = WinSys().Queue.Posted.begin(); It != WinSys().Queue.Posted.end(); ++It)
             if (MatchesWindow(Wnd, It->hwnd) && InRange(It->message, Min, Max)) {
                 M = *It;
                 if (Rem)
-                    gPosted.erase(It);
+                    WinSys().Queue.Posted.erase(It);
                 Got = true;
                 break;
             }
     }
     if (!Got && InputRange(Min, Max)) {
-        for (std::size_t I = 0; I < gInput.size();) {
-            if (!gInput[I].Converted) {
+        for (std::size_t I = 0; I < WinSys().Queue.Input.size();) {
+            if (!WinSys().Queue.Input[I].Converted) {
                 // Mouse moves are coalesced: only the latest of a run counts.
-                if (gInput[I].Kind == TRawInput::Mouse && gInput[I].Message == WM_MOUSEMOVE &&
-                    I + 1 < gInput.size() && gInput[I + 1].Kind == TRawInput::Mouse &&
-                    gInput[I + 1].Message == WM_MOUSEMOVE && gInput[I + 1].Keys == gInput[I].Keys &&
-                    !gInput[I + 1].Converted) {
-                    gInput.erase(gInput.begin() + static_cast<std::ptrdiff_t>(I));
+                if (WinSys().Queue.Input[I].Kind == TRawInput::Mouse &&
+                    WinSys().Queue.Input[I].Message == WM_MOUSEMOVE && I + 1 < WinSys().Queue.Input.size() &&
+                    WinSys().Queue.Input[I + 1].Kind == TRawInput::Mouse &&
+                    WinSys().Queue.Input[I + 1].Message == WM_MOUSEMOVE &&
+                    WinSys().Queue.Input[I + 1].Keys == WinSys().Queue.Input[I].Keys &&
+                    !WinSys().Queue.Input[I + 1].Converted) {
+                    WinSys().Queue.Input.erase(WinSys().Queue.Input.begin() + static_cast<std::ptrdiff_t>(I));
                     continue;
                 }
                 // Converting sends messages whose handlers may read the queue again: mark the
                 // entry first and find it again by its id afterwards.
-                gInput[I].Converted = true;
-                TRawInput Copy = gInput[I];
+                WinSys().Queue.Input[I].Converted = true;
+                TRawInput Copy = WinSys().Queue.Input[I];
                 Convert(Copy);
-                auto It = std::find_if(gInput.begin(), gInput.end(),
+                auto It = std::find_if(WinSys().Queue.Input.begin(), WinSys().Queue.Input.end(),
                                        [&](const TRawInput& R) { return R.NativeId == Copy.NativeId; });
-                if (It == gInput.end())
+                if (It == WinSys().Queue.Input.end())
                     continue; // consumed meanwhile; I now names the next entry
                 *It = std::move(Copy);
-                I = static_cast<std::size_t>(It - gInput.begin());
+                I = static_cast<std::size_t>(It - WinSys().Queue.Input.begin());
             }
-            if (gInput[I].Discard) {
-                if (gInput[I].Kind == TRawInput::Key)
-                    ApplyKeyInput(gKeys, gInput[I]);
-                gInput.erase(gInput.begin() + static_cast<std::ptrdiff_t>(I));
+            if (WinSys().Queue.Input[I].Discard) {
+                if (WinSys().Queue.Input[I].Kind == TRawInput::Key)
+                    ApplyKeyInput(WinSys().Input.Keys, WinSys().Queue.Input[I]);
+                WinSys().Queue.Input.erase(WinSys().Queue.Input.begin() + static_cast<std::ptrdiff_t>(I));
                 continue;
             }
-            const MSG& IM = gInput[I].Msg;
+            const MSG& IM = WinSys().Queue.Input[I].Msg;
             if (MatchesWindow(Wnd, IM.hwnd) && InRange(IM.message, Min, Max)) {
                 M = IM;
-                if (Rem && gInput[I].Kind == TRawInput::Key)
-                    ApplyKeyInput(gKeys, gInput[I]); // the key state as of the message read
+                if (Rem && WinSys().Queue.Input[I].Kind == TRawInput::Key)
+                    ApplyKeyInput(WinSys().Input.Keys,
+                                  WinSys().Queue.Input[I]); // the key state as of the message read
                 if (Rem)
-                    gInput.erase(gInput.begin() + static_cast<std::ptrdiff_t>(I));
+                    WinSys().Queue.Input.erase(WinSys().Queue.Input.begin() + static_cast<std::ptrdiff_t>(I));
                 Got = true;
                 break;
             }
             ++I;
         }
     }
-    if (!Got && gQuit) {
+    if (!Got && WinSys().Queue.Quit) {
         M = MSG();
         M.message = WM_QUIT;
-        M.wParam = static_cast<WPARAM>(gQuitCode);
+        M.wParam = static_cast<WPARAM>(WinSys().Queue.QuitCode);
         M.time = ClockNow();
-        M.pt = gCursor;
+        M.pt = WinSys().Input.Mouse;
         if (Rem)
-            gQuit = false;
+            WinSys().Queue.Quit = false;
         Got = true;
     }
     if (!Got && InRange(WM_PAINT, Min, Max)) {
@@ -706,7 +627,7 @@ bool PeekCore(MSG* Out, HWND Wnd, UINT Min, UINT Max, UINT Remove, bool Hooks = 
                 M.hwnd = P;
                 M.message = WM_PAINT;
                 M.time = ClockNow();
-                M.pt = gCursor;
+                M.pt = WinSys().Input.Mouse;
                 Got = true;
                 break;
             }
@@ -714,7 +635,7 @@ bool PeekCore(MSG* Out, HWND Wnd, UINT Min, UINT Max, UINT Remove, bool Hooks = 
     if (!Got && InRange(WM_TIMER, Min, Max)) {
         DWORD T = ClockNow();
         TTimer* Best = nullptr;
-        for (TTimer& X : gTimers)
+        for (TTimer& X : WinSys().Timer.Timers)
             if (static_cast<std::int32_t>(T - X.Due) >= 0 && MatchesWindow(Wnd, X.Wnd) &&
                 (!Best || static_cast<std::int32_t>(X.Due - Best->Due) < 0))
                 Best = &X;
@@ -725,7 +646,7 @@ bool PeekCore(MSG* Out, HWND Wnd, UINT Min, UINT Max, UINT Remove, bool Hooks = 
             M.wParam = Best->Id;
             M.lParam = reinterpret_cast<LPARAM>(Best->Proc);
             M.time = T;
-            M.pt = gCursor;
+            M.pt = WinSys().Input.Mouse;
             if (Rem)
                 Best->Due = T + Best->Elapse;
             Got = true;
@@ -738,8 +659,8 @@ bool PeekCore(MSG* Out, HWND Wnd, UINT Min, UINT Max, UINT Remove, bool Hooks = 
     if (Hooks && HasHooks(WH_GETMESSAGE))
         CallHooks(WH_GETMESSAGE, HC_ACTION, Rem ? PM_REMOVE : PM_NOREMOVE, reinterpret_cast<LPARAM>(&M));
     if (Rem) {
-        gLastTime = M.time;
-        gLastPos = M.pt;
+        WinSys().Queue.LastTime = M.time;
+        WinSys().Queue.LastPos = M.pt;
     }
     if (Out)
         *Out = M;
@@ -755,8 +676,8 @@ bool PendingFor(HWND Wnd, UINT Min, UINT Max)
 
 TCursorRec* NewCursor()
 {
-    gCursors.push_back(std::make_unique<TCursorRec>());
-    return gCursors.back().get();
+    WinSys().Cursor.Cursors.push_back(std::make_unique<TCursorRec>());
+    return WinSys().Cursor.Cursors.back().get();
 }
 
 } // namespace
@@ -766,6 +687,13 @@ TCursorRec* NewCursor()
 
 namespace win {
 
+void PurgeHooks()
+{
+    if (WinSys().Hook.Depth)
+        return;
+    WinSys().Hook.Hooks.remove_if([](const std::unique_ptr<THook>& H) { return H->Removed; });
+}
+
 DWORD ClockNow()
 {
     return gTestClock ? gTestTime : RealNow();
@@ -773,7 +701,7 @@ DWORD ClockNow()
 
 DWORD NewInputId()
 {
-    return ++gNextInputId;
+    return ++WinSys().Native.NextInputId;
 }
 
 void QueueInput(TRawInput Input)
@@ -782,23 +710,25 @@ void QueueInput(TRawInput Input)
         Input.NativeId = NewInputId();
     if (Input.Time == 0)
         Input.Time = ClockNow();
-    if (gClipOn && (Input.Kind == TRawInput::Mouse || Input.Kind == TRawInput::Wheel)) {
-        Input.Screen.x = std::clamp(Input.Screen.x, gClip.left, std::max(gClip.left, gClip.right - 1));
-        Input.Screen.y = std::clamp(Input.Screen.y, gClip.top, std::max(gClip.top, gClip.bottom - 1));
+    if (WinSys().Input.ClipOn && (Input.Kind == TRawInput::Mouse || Input.Kind == TRawInput::Wheel)) {
+        Input.Screen.x = std::clamp(Input.Screen.x, WinSys().Input.Clip.left,
+                                    std::max(WinSys().Input.Clip.left, WinSys().Input.Clip.right - 1));
+        Input.Screen.y = std::clamp(Input.Screen.y, WinSys().Input.Clip.top,
+                                    std::max(WinSys().Input.Clip.top, WinSys().Input.Clip.bottom - 1));
     }
     if (Input.Kind == TRawInput::Mouse || Input.Kind == TRawInput::Wheel)
-        gCursor = Input.Screen;
-    gInput.push_back(std::move(Input));
+        WinSys().Input.Mouse = Input.Screen;
+    WinSys().Queue.Input.push_back(std::move(Input));
 }
 
 void WithdrawKeyRelease(int Vk)
 {
-    for (auto It = gInput.rbegin(); It != gInput.rend(); ++It) {
+    for (auto It = WinSys().Queue.Input.rbegin(); It != WinSys().Queue.Input.rend(); ++It) {
         if (It->Kind != TRawInput::Key)
             continue;
         if (It->Message == WM_KEYUP && static_cast<int>(It->Keys) == Vk && !It->Converted) {
-            gNative.erase(It->NativeId);
-            gInput.erase(std::next(It).base());
+            WinSys().Native.Events.erase(It->NativeId);
+            WinSys().Queue.Input.erase(std::next(It).base());
         }
         return;
     }
@@ -809,14 +739,14 @@ void NoteAsyncKey(int VirtKey, bool Down)
     if (VirtKey <= 0 || VirtKey > 255)
         return;
     if (Down)
-        gAsync[VirtKey] |= 0x80;
+        WinSys().Input.Async[VirtKey] |= 0x80;
     else
-        gAsync[VirtKey] &= static_cast<BYTE>(~0x80);
+        WinSys().Input.Async[VirtKey] &= static_cast<BYTE>(~0x80);
 }
 
 void TakeModifiers(int Held, int ExceptVk)
 {
-    for (BYTE* Keys : {gKeys, gInputKeys, gAsync})
+    for (BYTE* Keys : {WinSys().Input.Keys, WinSys().Input.InputKeys, WinSys().Input.Async})
         SetModifierKeys(Keys, Held, ExceptVk);
 }
 
@@ -832,53 +762,53 @@ void DesktopActivated(HWND Wnd)
 
 void SetMousePosition(POINT P)
 {
-    gCursor = P;
+    WinSys().Input.Mouse = P;
 }
 
 void WindowDestroyed(HWND Wnd)
 {
     {
-        std::lock_guard<std::mutex> Lock(gPostLock);
-        gPosted.erase(
-            std::remove_if(gPosted.begin(), gPosted.end(), [&](const MSG& M) { return M.hwnd == Wnd; }),
-            gPosted.end());
+        std::lock_guard<std::mutex> Lock(WinSys().Queue.PostLock);
+        WinSys().Queue.Posted.erase(std::remove_if(WinSys().Queue.Posted.begin(), WinSys().Queue.Posted.end(),
+                                                   [&](const MSG& M) { return M.hwnd == Wnd; }),
+                                    WinSys().Queue.Posted.end());
     }
-    gInput.erase(std::remove_if(gInput.begin(), gInput.end(),
-                                [&](const TRawInput& R) {
-                                    return R.Host == Wnd || R.Target == Wnd ||
-                                           (R.Converted && R.Msg.hwnd == Wnd);
-                                }),
-                 gInput.end());
-    gTimers.erase(
-        std::remove_if(gTimers.begin(), gTimers.end(), [&](const TTimer& T) { return T.Wnd == Wnd; }),
-        gTimers.end());
-    if (gCapture == Wnd)
-        gCapture = nullptr;
-    if (gFocus == Wnd)
-        gFocus = nullptr;
-    if (gActive == Wnd)
-        gActive = nullptr;
-    if (gLastActive == Wnd)
-        gLastActive = nullptr;
-    if (gTracked == Wnd)
-        gTracked = nullptr;
-    if (gLastDownWnd == Wnd)
-        gLastDownWnd = nullptr;
-    for (auto It = gNative.begin(); It != gNative.end();)
-        It = It->second.Wnd == Wnd ? gNative.erase(It) : std::next(It);
+    WinSys().Queue.Input.erase(std::remove_if(WinSys().Queue.Input.begin(), WinSys().Queue.Input.end(),
+                                              [&](const TRawInput& R) {
+                                                  return R.Host == Wnd || R.Target == Wnd ||
+                                                         (R.Converted && R.Msg.hwnd == Wnd);
+                                              }),
+                               WinSys().Queue.Input.end());
+    WinSys().Timer.Timers.erase(std::remove_if(WinSys().Timer.Timers.begin(), WinSys().Timer.Timers.end(),
+                                               [&](const TTimer& T) { return T.Wnd == Wnd; }),
+                                WinSys().Timer.Timers.end());
+    if (WinSys().Focus.Capture == Wnd)
+        WinSys().Focus.Capture = nullptr;
+    if (WinSys().Focus.Focus == Wnd)
+        WinSys().Focus.Focus = nullptr;
+    if (WinSys().Focus.Active == Wnd)
+        WinSys().Focus.Active = nullptr;
+    if (WinSys().Focus.LastActive == Wnd)
+        WinSys().Focus.LastActive = nullptr;
+    if (WinSys().Input.Tracked == Wnd)
+        WinSys().Input.Tracked = nullptr;
+    if (WinSys().Click.LastDownWnd == Wnd)
+        WinSys().Click.LastDownWnd = nullptr;
+    for (auto It = WinSys().Native.Events.begin(); It != WinSys().Native.Events.end();)
+        It = It->second.Wnd == Wnd ? WinSys().Native.Events.erase(It) : std::next(It);
 }
 
 void WindowHidden(HWND Wnd)
 {
     CancelCaptureIn(Wnd, false);
     KillFocusIn(Wnd);
-    if (gActive && IsDescendant(Wnd, gActive))
-        SetActiveCore(NextToActivate(gActive), false);
+    if (WinSys().Focus.Active && IsDescendant(Wnd, WinSys().Focus.Active))
+        SetActiveCore(NextToActivate(WinSys().Focus.Active), false);
 }
 
 void WindowDisabled(HWND Wnd)
 {
-    if (gCapture && IsDescendant(Wnd, gCapture))
+    if (WinSys().Focus.Capture && IsDescendant(Wnd, WinSys().Focus.Capture))
         CancelCaptureIn(Wnd, true);
     KillFocusIn(Wnd);
 }
@@ -903,10 +833,10 @@ LRESULT SendCore(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam, bool Sent)
     {
         struct TSendDepth {
             bool On;
-            explicit TSendDepth(bool O) : On(O) { gSendDepth += On ? 1 : 0; }
-            ~TSendDepth() { gSendDepth -= On ? 1 : 0; }
+            explicit TSendDepth(bool O) : On(O) { WinSys().Queue.SendDepth += On ? 1 : 0; }
+            ~TSendDepth() { WinSys().Queue.SendDepth -= On ? 1 : 0; }
         } SendGuard(Sent);
-        TDepth Guard(gDispatchDepth);
+        TDepth Guard(WinSys().Queue.DispatchDepth);
         R = Proc ? Proc(Wnd, Msg, WParam, LParam) : DefWindowProc(Wnd, Msg, WParam, LParam);
     }
     if (HasHooks(WH_CALLWNDPROCRET) && Find(Wnd)) {
@@ -934,20 +864,20 @@ DWORD StoreNativeEvent(HWND Wnd, QObject* Receiver, QEvent* Clone)
     N.Wnd = Wnd;
     N.Receiver = Receiver;
     N.Event.reset(Clone);
-    gNative[Id] = std::move(N);
-    while (gNative.size() > 256) {
-        gKeyTextIds.erase(gNative.begin()->first);
-        gNative.erase(gNative.begin());
+    WinSys().Native.Events[Id] = std::move(N);
+    while (WinSys().Native.Events.size() > 256) {
+        WinSys().Native.KeyTextIds.erase(WinSys().Native.Events.begin()->first);
+        WinSys().Native.Events.erase(WinSys().Native.Events.begin());
     }
     return Id;
 }
 
 bool ReplayNativeEvent(HWND Wnd, UINT Msg, WPARAM WParam)
 {
-    if (!gCurrentNative)
+    if (!WinSys().Native.Current)
         return false;
-    auto It = gNative.find(gCurrentNative);
-    if (It == gNative.end() || It->second.Wnd != Wnd)
+    auto It = WinSys().Native.Events.find(WinSys().Native.Current);
+    if (It == WinSys().Native.Events.end() || It->second.Wnd != Wnd)
         return false;
     bool KeyDown = Msg == WM_KEYDOWN || Msg == WM_SYSKEYDOWN;
     bool Char = Msg == WM_CHAR || Msg == WM_SYSCHAR;
@@ -956,15 +886,15 @@ bool ReplayNativeEvent(HWND Wnd, UINT Msg, WPARAM WParam)
                     : nullptr;
     // A key that types text reaches the widget with its WM_CHAR, so that a window procedure
     // can drop or change the character as on the platform.
-    if (KeyDown && Key && gKeyTextIds.count(gCurrentNative))
+    if (KeyDown && Key && WinSys().Native.KeyTextIds.count(WinSys().Native.Current))
         return true;
     TNative N = std::move(It->second);
-    gNative.erase(It);
-    gKeyTextIds.erase(gCurrentNative);
-    gCurrentNative = 0;
+    WinSys().Native.Events.erase(It);
+    WinSys().Native.KeyTextIds.erase(WinSys().Native.Current);
+    WinSys().Native.Current = 0;
     if (!N.Receiver || !N.Event)
         return true;
-    gReplaying = true;
+    WinSys().Native.Replaying = true;
     if (Char && Key && !Key->text().isEmpty() &&
         Key->text().toUcs4().value(0) != static_cast<char32_t>(WParam)) {
         QKeyEvent Changed(QEvent::KeyPress, Key->key(), Key->modifiers(),
@@ -973,24 +903,24 @@ bool ReplayNativeEvent(HWND Wnd, UINT Msg, WPARAM WParam)
     } else {
         QCoreApplication::sendEvent(N.Receiver, N.Event.get());
     }
-    gReplaying = false;
+    WinSys().Native.Replaying = false;
     return true;
 }
 
 bool ReplayingNative()
 {
-    return gReplaying;
+    return WinSys().Native.Replaying;
 }
 
 TCursorRec* FindCursor(HCURSOR Cursor)
 {
     if (!Cursor)
         return nullptr;
-    for (auto& C : gCursors)
+    for (auto& C : WinSys().Cursor.Cursors)
         if (reinterpret_cast<HCURSOR>(C.get()) == Cursor)
             return C.get();
-    auto It = gImageCursors.find(Cursor);
-    if (It != gImageCursors.end())
+    auto It = WinSys().Cursor.Image.find(Cursor);
+    if (It != WinSys().Cursor.Image.end())
         return It->second.get();
     std::shared_ptr<const TIconImage> Img = IconHandleImage(Cursor);
     if (!Img)
@@ -1007,7 +937,7 @@ TCursorRec* FindCursor(HCURSOR Cursor)
         }
     Rec->HotSpot = POINT{Img->HotSpotX, Img->HotSpotY};
     TCursorRec* R = Rec.get();
-    gImageCursors[Cursor] = std::move(Rec);
+    WinSys().Cursor.Image[Cursor] = std::move(Rec);
     return R;
 }
 
@@ -1066,7 +996,7 @@ void WaitFor(HWND Wnd, UINT Min, UINT Max)
     // Timers already due that the filter does not take must not make this a busy loop.
     int Timeout = -1;
     DWORD T = ClockNow();
-    for (const TTimer& X : gTimers) {
+    for (const TTimer& X : WinSys().Timer.Timers) {
         int Left = static_cast<std::int32_t>(X.Due - T);
         if (Left > 0)
             Timeout = Timeout < 0 ? Left : std::min(Timeout, Left);
@@ -1102,14 +1032,15 @@ BOOL TranslateMessage(const MSG* Msg)
     if (!Msg || (Msg->message != WM_KEYDOWN && Msg->message != WM_SYSKEYDOWN))
         return FALSE;
     std::u32string Text;
-    auto It = gKeyText.find(Msg->lPrivate);
-    if (It != gKeyText.end()) {
+    auto It = WinSys().Native.KeyText.find(Msg->lPrivate);
+    if (It != WinSys().Native.KeyText.end()) {
         Text = It->second;
-        gKeyText.erase(It);
+        WinSys().Native.KeyText.erase(It);
     } else {
         int Vk = static_cast<int>(Msg->wParam);
-        bool Shift = (gKeys[VK_SHIFT] & 0x80) != 0, Ctrl = (gKeys[VK_CONTROL] & 0x80) != 0;
-        bool Caps = (gKeys[VK_CAPITAL] & 0x01) != 0;
+        bool Shift = (WinSys().Input.Keys[VK_SHIFT] & 0x80) != 0,
+             Ctrl = (WinSys().Input.Keys[VK_CONTROL] & 0x80) != 0;
+        bool Caps = (WinSys().Input.Keys[VK_CAPITAL] & 0x01) != 0;
         char32_t C = 0;
         if (Vk >= 'A' && Vk <= 'Z') {
             if (Ctrl)
@@ -1157,10 +1088,11 @@ BOOL TranslateMessage(const MSG* Msg)
         MSG M = *Msg;
         M.message = CharMsg;
         M.wParam = static_cast<WPARAM>(C);
-        M.lPrivate = First && gNative.count(Msg->lPrivate) ? Msg->lPrivate : 0; // carries the Qt key press
+        M.lPrivate = First && WinSys().Native.Events.count(Msg->lPrivate) ? Msg->lPrivate
+                                                                          : 0; // carries the Qt key press
         First = false;
-        std::lock_guard<std::mutex> Lock(gPostLock);
-        gPosted.push_back(M);
+        std::lock_guard<std::mutex> Lock(WinSys().Queue.PostLock);
+        WinSys().Queue.Posted.push_back(M);
     }
     return TRUE;
 }
@@ -1170,7 +1102,7 @@ LRESULT DispatchMessage(const MSG* Msg)
     if (!Msg)
         return 0;
     if (Msg->message == WM_TIMER && Msg->lParam) {
-        for (const TTimer& T : gTimers)
+        for (const TTimer& T : WinSys().Timer.Timers)
             if (T.Wnd == Msg->hwnd && T.Id == Msg->wParam) {
                 reinterpret_cast<TIMERPROC>(Msg->lParam)(Msg->hwnd, WM_TIMER, Msg->wParam, Msg->time);
                 return 0;
@@ -1179,17 +1111,17 @@ LRESULT DispatchMessage(const MSG* Msg)
     }
     if (!Msg->hwnd)
         return 0;
-    DWORD SavedNative = gCurrentNative;
-    gCurrentNative = Msg->lPrivate;
+    DWORD SavedNative = WinSys().Native.Current;
+    WinSys().Native.Current = Msg->lPrivate;
     struct TRestore {
         DWORD Saved;
-        ~TRestore() { gCurrentNative = Saved; }
+        ~TRestore() { WinSys().Native.Current = Saved; }
     } Restore{SavedNative};
     LRESULT R = SendCore(Msg->hwnd, Msg->message, Msg->wParam, Msg->lParam, false);
-    if (Msg->lPrivate && !(gKeyTextIds.count(Msg->lPrivate) &&
+    if (Msg->lPrivate && !(WinSys().Native.KeyTextIds.count(Msg->lPrivate) &&
                            (Msg->message == WM_KEYDOWN || Msg->message == WM_SYSKEYDOWN))) {
-        gNative.erase(Msg->lPrivate);
-        gKeyTextIds.erase(Msg->lPrivate);
+        WinSys().Native.Events.erase(Msg->lPrivate);
+        WinSys().Native.KeyTextIds.erase(Msg->lPrivate);
     }
     return R;
 }
@@ -1202,16 +1134,16 @@ LRESULT SendMessage(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
             SendCore(T, Msg, WParam, LParam, true);
         return 0;
     }
-    DWORD SavedNative = gCurrentNative;
-    gCurrentNative = 0;
+    DWORD SavedNative = WinSys().Native.Current;
+    WinSys().Native.Current = 0;
     LRESULT R = SendCore(Wnd, Msg, WParam, LParam, true);
-    gCurrentNative = SavedNative;
+    WinSys().Native.Current = SavedNative;
     return R;
 }
 
 BOOL PostMessage(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
 {
-    bool Gui = std::this_thread::get_id() == gGuiThread;
+    bool Gui = std::this_thread::get_id() == WinSys().Queue.GuiThread;
     if (Wnd == HWND_BROADCAST) {
         std::vector<HWND> Tops = TopLevels();
         for (HWND T : Tops)
@@ -1226,10 +1158,10 @@ BOOL PostMessage(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
     M.wParam = WParam;
     M.lParam = LParam;
     M.time = Gui ? ClockNow() : 0;
-    M.pt = gCursor;
+    M.pt = WinSys().Input.Mouse;
     {
-        std::lock_guard<std::mutex> Lock(gPostLock);
-        gPosted.push_back(M);
+        std::lock_guard<std::mutex> Lock(WinSys().Queue.PostLock);
+        WinSys().Queue.Posted.push_back(M);
     }
     if (!Gui)
         WakeQueue();
@@ -1243,17 +1175,17 @@ BOOL PostThreadMessage(DWORD, UINT Msg, WPARAM WParam, LPARAM LParam)
 
 void PostQuitMessage(int ExitCode)
 {
-    gQuit = true;
-    gQuitCode = ExitCode;
+    WinSys().Queue.Quit = true;
+    WinSys().Queue.QuitCode = ExitCode;
 }
 
 DWORD GetMessageTime()
 {
-    return gLastTime;
+    return WinSys().Queue.LastTime;
 }
 DWORD GetMessagePos()
 {
-    return static_cast<DWORD>(PointToLParam(gLastPos.x, gLastPos.y));
+    return static_cast<DWORD>(PointToLParam(WinSys().Queue.LastPos.x, WinSys().Queue.LastPos.y));
 }
 
 UINT RegisterWindowMessage(const char* Name)
@@ -1273,18 +1205,18 @@ UINT RegisterWindowMessage(const char* Name)
 
 BOOL InSendMessage()
 {
-    return gSendDepth > 0 ? TRUE : FALSE;
+    return WinSys().Queue.SendDepth > 0 ? TRUE : FALSE;
 }
 
 DWORD GetQueueStatus(UINT Flags)
 {
     UINT Now = 0;
     {
-        std::lock_guard<std::mutex> Lock(gPostLock);
-        if (!gPosted.empty())
+        std::lock_guard<std::mutex> Lock(WinSys().Queue.PostLock);
+        if (!WinSys().Queue.Posted.empty())
             Now |= QS_POSTMESSAGE;
     }
-    for (const TRawInput& R : gInput)
+    for (const TRawInput& R : WinSys().Queue.Input)
         Now |=
             R.Kind == TRawInput::Key ? QS_KEY : (R.Message == WM_MOUSEMOVE ? QS_MOUSEMOVE : QS_MOUSEBUTTON);
     MSG M;
@@ -1307,13 +1239,13 @@ HHOOK SetWindowsHookEx(int IdHook, HOOKPROC Proc, HINSTANCE, DWORD)
     H->Id = IdHook;
     H->Proc = Proc;
     HHOOK Handle = reinterpret_cast<HHOOK>(H.get());
-    gHooks.push_front(std::move(H));
+    WinSys().Hook.Hooks.push_front(std::move(H));
     return Handle;
 }
 
 BOOL UnhookWindowsHookEx(HHOOK Hook)
 {
-    for (auto& H : gHooks)
+    for (auto& H : WinSys().Hook.Hooks)
         if (reinterpret_cast<HHOOK>(H.get()) == Hook && !H->Removed) {
             H->Removed = true;
             PurgeHooks();
@@ -1324,15 +1256,15 @@ BOOL UnhookWindowsHookEx(HHOOK Hook)
 
 LRESULT CallNextHookEx(HHOOK Hook, int Code, WPARAM WParam, LPARAM LParam)
 {
-    auto It = gHooks.begin();
-    while (It != gHooks.end() && reinterpret_cast<HHOOK>(It->get()) != Hook)
+    auto It = WinSys().Hook.Hooks.begin();
+    while (It != WinSys().Hook.Hooks.end() && reinterpret_cast<HHOOK>(It->get()) != Hook)
         ++It;
-    if (It == gHooks.end())
+    if (It == WinSys().Hook.Hooks.end())
         return 0;
     int Id = (*It)->Id;
-    for (++It; It != gHooks.end(); ++It)
+    for (++It; It != WinSys().Hook.Hooks.end(); ++It)
         if ((*It)->Id == Id && !(*It)->Removed) {
-            TDepth Guard(gHookDepth);
+            TDepth Guard(WinSys().Hook.Depth);
             return (*It)->Proc(Code, WParam, LParam);
         }
     return 0;
@@ -1345,7 +1277,7 @@ SmallInt GetKeyState(int VirtKey)
 {
     if (VirtKey <= 0 || VirtKey > 255)
         return 0;
-    int V = ((gKeys[VirtKey] & 0x80) ? 0x8000 : 0) | (gKeys[VirtKey] & 0x01);
+    int V = ((WinSys().Input.Keys[VirtKey] & 0x80) ? 0x8000 : 0) | (WinSys().Input.Keys[VirtKey] & 0x01);
     return static_cast<SmallInt>(V);
 }
 
@@ -1353,14 +1285,14 @@ SmallInt GetAsyncKeyState(int VirtKey)
 {
     if (VirtKey <= 0 || VirtKey > 255)
         return 0;
-    return static_cast<SmallInt>((gAsync[VirtKey] & 0x80) ? 0x8000 : 0);
+    return static_cast<SmallInt>((WinSys().Input.Async[VirtKey] & 0x80) ? 0x8000 : 0);
 }
 
 BOOL GetKeyboardState(BYTE* KeyState)
 {
     if (!KeyState)
         return FALSE;
-    std::copy(std::begin(gKeys), std::end(gKeys), KeyState);
+    std::copy(std::begin(WinSys().Input.Keys), std::end(WinSys().Input.Keys), KeyState);
     return TRUE;
 }
 
@@ -1368,10 +1300,10 @@ BOOL SetKeyboardState(const BYTE* KeyState)
 {
     if (!KeyState)
         return FALSE;
-    std::copy(KeyState, KeyState + 256, gKeys);
-    std::copy(KeyState, KeyState + 256, gInputKeys);
+    std::copy(KeyState, KeyState + 256, WinSys().Input.Keys);
+    std::copy(KeyState, KeyState + 256, WinSys().Input.InputKeys);
     for (int I = 0; I < 256; ++I)
-        gAsync[I] = KeyState[I] & 0x80;
+        WinSys().Input.Async[I] = KeyState[I] & 0x80;
     return TRUE;
 }
 
@@ -1380,10 +1312,10 @@ BOOL SetKeyboardState(const BYTE* KeyState)
 
 HWND SetCapture(HWND Wnd)
 {
-    HWND Old = gCapture;
+    HWND Old = WinSys().Focus.Capture;
     if (!Find(Wnd) || Wnd == Old)
         return Old;
-    gCapture = Wnd;
+    WinSys().Focus.Capture = Wnd;
     if (Old && Find(Old))
         SendMessage(Old, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(Wnd));
     return Old;
@@ -1391,8 +1323,8 @@ HWND SetCapture(HWND Wnd)
 
 BOOL ReleaseCapture()
 {
-    HWND Old = gCapture;
-    gCapture = nullptr;
+    HWND Old = WinSys().Focus.Capture;
+    WinSys().Focus.Capture = nullptr;
     if (Old && Find(Old))
         SendMessage(Old, WM_CAPTURECHANGED, 0, 0);
     return TRUE;
@@ -1400,7 +1332,7 @@ BOOL ReleaseCapture()
 
 HWND GetCapture()
 {
-    return gCapture && Find(gCapture) ? gCapture : nullptr;
+    return WinSys().Focus.Capture && Find(WinSys().Focus.Capture) ? WinSys().Focus.Capture : nullptr;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1408,7 +1340,7 @@ HWND GetCapture()
 
 HWND GetActiveWindow()
 {
-    return gActive;
+    return WinSys().Focus.Active;
 }
 HWND SetActiveWindow(HWND Wnd)
 {
@@ -1416,7 +1348,7 @@ HWND SetActiveWindow(HWND Wnd)
 }
 HWND GetForegroundWindow()
 {
-    return gAppActive ? gActive : nullptr;
+    return WinSys().Focus.AppActive ? WinSys().Focus.Active : nullptr;
 }
 
 BOOL SetForegroundWindow(HWND Wnd)
@@ -1431,15 +1363,15 @@ BOOL SetForegroundWindow(HWND Wnd)
 
 HWND GetFocus()
 {
-    return gFocus;
+    return WinSys().Focus.Focus;
 }
 
 HWND SetFocus(HWND Wnd)
 {
-    HWND Old = gFocus;
+    HWND Old = WinSys().Focus.Focus;
     if (!Wnd) {
         if (Old) {
-            gFocus = nullptr;
+            WinSys().Focus.Focus = nullptr;
             SendMessage(Old, WM_KILLFOCUS, 0, 0);
         }
         return Old;
@@ -1450,62 +1382,64 @@ HWND SetFocus(HWND Wnd)
     if (Wnd == Old)
         return Old;
     HWND Top = Root(Wnd);
-    if (Top != gActive) {
-        if (!gAppActive)
+    if (Top != WinSys().Focus.Active) {
+        if (!WinSys().Focus.AppActive)
             SetApplicationActive(true);
         SetActiveCore(Top, false);
         if (!Find(Wnd))
             return nullptr;
-        Old = gFocus;
+        Old = WinSys().Focus.Focus;
         if (Old == Wnd)
             return Old;
     }
-    gFocus = Wnd;
+    WinSys().Focus.Focus = Wnd;
     if (Old && Find(Old))
         SendMessage(Old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(Wnd), 0);
-    if (gFocus == Wnd && Find(Wnd)) {
+    if (WinSys().Focus.Focus == Wnd && Find(Wnd)) {
         SetHostFocus(Find(Wnd));
         SendMessage(Wnd, WM_SETFOCUS, reinterpret_cast<WPARAM>(Old), 0);
     }
-    return Old ? Old : Wnd == gFocus ? Wnd : nullptr;
+    return Old ? Old : Wnd == WinSys().Focus.Focus ? Wnd : nullptr;
 }
 
 void SetApplicationActive(bool Active)
 {
-    if (Active == gAppActive)
+    if (Active == WinSys().Focus.AppActive)
         return;
     if (!Active) {
-        HWND Was = gActive;
-        if (Was && gCapture)
+        HWND Was = WinSys().Focus.Active;
+        if (Was && WinSys().Focus.Capture)
             CancelCaptureIn(Was, false);
         if (Was && Find(Was)) {
             SendMessage(Was, WM_NCACTIVATE, FALSE, 0);
             if (Find(Was))
                 SendMessage(Was, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, IsIconic(Was) ? 1 : 0), 0);
         }
-        gAppActive = false;
+        WinSys().Focus.AppActive = false;
         std::vector<HWND> Tops = TopLevels();
         for (HWND T : Tops)
             if (Find(T))
                 SendMessage(T, WM_ACTIVATEAPP, FALSE, 0);
-        if (gFocus) {
-            HWND F = gFocus;
-            gFocus = nullptr;
+        if (WinSys().Focus.Focus) {
+            HWND F = WinSys().Focus.Focus;
+            WinSys().Focus.Focus = nullptr;
             SendMessage(F, WM_KILLFOCUS, 0, 0);
         }
-        gLastActive = Was && Find(Was) ? Was : nullptr;
-        gActive = nullptr;
+        WinSys().Focus.LastActive = Was && Find(Was) ? Was : nullptr;
+        WinSys().Focus.Active = nullptr;
         // Keys held now are let go where the program does not hear it (Alt+Tab's Alt).
         TakeModifiers(0);
     } else {
-        gAppActive = true;
+        WinSys().Focus.AppActive = true;
         TakeModifiers(DesktopModifierBits());
         std::vector<HWND> Tops = TopLevels();
         for (HWND T : Tops)
             if (Find(T))
                 SendMessage(T, WM_ACTIVATEAPP, TRUE, static_cast<LPARAM>(GetCurrentThreadId()));
-        HWND Restore = gLastActive && Find(gLastActive) ? gLastActive : nullptr;
-        gLastActive = nullptr;
+        HWND Restore = WinSys().Focus.LastActive && Find(WinSys().Focus.LastActive)
+                           ? WinSys().Focus.LastActive
+                           : nullptr;
+        WinSys().Focus.LastActive = nullptr;
         if (Restore)
             SetActiveCore(Restore, false);
     }
@@ -1513,7 +1447,7 @@ void SetApplicationActive(bool Active)
 
 bool IsApplicationActive()
 {
-    return gAppActive;
+    return WinSys().Focus.AppActive;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1523,26 +1457,28 @@ BOOL GetCursorPos(POINT* Point)
 {
     if (!Point)
         return FALSE;
-    *Point = gCursor;
+    *Point = WinSys().Input.Mouse;
     return TRUE;
 }
 
 BOOL SetCursorPos(int X, int Y)
 {
-    if (gClipOn) {
-        X = std::clamp<int>(X, gClip.left, std::max(gClip.left, gClip.right - 1));
-        Y = std::clamp<int>(Y, gClip.top, std::max(gClip.top, gClip.bottom - 1));
+    if (WinSys().Input.ClipOn) {
+        X = std::clamp<int>(X, WinSys().Input.Clip.left,
+                            std::max(WinSys().Input.Clip.left, WinSys().Input.Clip.right - 1));
+        Y = std::clamp<int>(Y, WinSys().Input.Clip.top,
+                            std::max(WinSys().Input.Clip.top, WinSys().Input.Clip.bottom - 1));
     }
-    gCursor = POINT{X, Y};
+    WinSys().Input.Mouse = POINT{X, Y};
     return TRUE;
 }
 
 BOOL ClipCursor(const RECT* Rect)
 {
-    gClipOn = Rect != nullptr;
+    WinSys().Input.ClipOn = Rect != nullptr;
     if (Rect) {
-        gClip = *Rect;
-        SetCursorPos(gCursor.x, gCursor.y);
+        WinSys().Input.Clip = *Rect;
+        SetCursorPos(WinSys().Input.Mouse.x, WinSys().Input.Mouse.y);
     }
     return TRUE;
 }
@@ -1551,7 +1487,9 @@ BOOL GetClipCursor(RECT* Rect)
 {
     if (!Rect)
         return FALSE;
-    *Rect = gClipOn ? gClip : Bounds(0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+    *Rect = WinSys().Input.ClipOn
+                ? WinSys().Input.Clip
+                : Bounds(0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
     return TRUE;
 }
 
@@ -1563,13 +1501,13 @@ HCURSOR LoadCursor(HINSTANCE Instance, const char* Name)
                                     32643, 32644, 32645, 32646, 32648, 32649, 32650, 32651};
         if (std::find(std::begin(Known), std::end(Known), Id) == std::end(Known))
             return nullptr;
-        auto It = gStandardCursors.find(Id);
-        if (It != gStandardCursors.end())
+        auto It = WinSys().Cursor.Standard.find(Id);
+        if (It != WinSys().Cursor.Standard.end())
             return It->second;
         TCursorRec* C = NewCursor();
         C->StandardId = Id;
         HCURSOR H = reinterpret_cast<HCURSOR>(C);
-        gStandardCursors[Id] = H;
+        WinSys().Cursor.Standard[Id] = H;
         return H;
     }
     if (!Name)
@@ -1578,15 +1516,15 @@ HCURSOR LoadCursor(HINSTANCE Instance, const char* Name)
                          ? TResourceId(static_cast<int>(reinterpret_cast<std::uintptr_t>(Name)))
                          : TResourceId(Name);
     std::string Key = Id.ToString();
-    auto It = gResourceCursors.find(Key);
-    if (It != gResourceCursors.end())
+    auto It = WinSys().Cursor.Resource.find(Key);
+    if (It != WinSys().Cursor.Resource.end())
         return It->second;
     try {
         TIconImage Img = LoadResourceCursor(Id);
         Img.IsCursor = true;
         HCURSOR H = CreateIconHandle(Img);
         if (H)
-            gResourceCursors[Key] = H;
+            WinSys().Cursor.Resource[Key] = H;
         return H;
     } catch (const std::exception&) {
         return nullptr;
@@ -1615,23 +1553,23 @@ HCURSOR CreateCursorFromImage(int Width, int Height, const std::uint32_t* Pixels
 
 BOOL DestroyCursor(HCURSOR Cursor)
 {
-    for (auto& C : gCursors)
+    for (auto& C : WinSys().Cursor.Cursors)
         if (reinterpret_cast<HCURSOR>(C.get()) == Cursor)
             return FALSE; // standard cursors are shared
-    for (auto& [K, H] : gResourceCursors)
+    for (auto& [K, H] : WinSys().Cursor.Resource)
         if (H == Cursor)
             return FALSE; // so are cursors loaded from resources
-    gImageCursors.erase(Cursor);
-    if (gCurrentCursor == Cursor)
-        gCurrentCursor = nullptr;
+    WinSys().Cursor.Image.erase(Cursor);
+    if (WinSys().Cursor.Current == Cursor)
+        WinSys().Cursor.Current = nullptr;
     return DestroyIconHandle(Cursor) ? TRUE : FALSE;
 }
 
 HCURSOR SetCursor(HCURSOR Cursor)
 {
-    HCURSOR Old = gCurrentCursor;
+    HCURSOR Old = WinSys().Cursor.Current;
     if (Cursor != Old) {
-        gCurrentCursor = Cursor;
+        WinSys().Cursor.Current = Cursor;
         ApplyCursor();
     }
     return Old;
@@ -1640,14 +1578,14 @@ HCURSOR SetCursor(HCURSOR Cursor)
 HCURSOR GetCursor()
 {
     // Before any window set one, the cursor is the arrow.
-    return gCurrentCursor ? gCurrentCursor : LoadCursor(nullptr, IDC_ARROW);
+    return WinSys().Cursor.Current ? WinSys().Cursor.Current : LoadCursor(nullptr, IDC_ARROW);
 }
 
 int ShowCursor(BOOL Show)
 {
-    gCursorShow += Show ? 1 : -1;
+    WinSys().Cursor.ShowCount += Show ? 1 : -1;
     ApplyCursor();
-    return gCursorShow;
+    return WinSys().Cursor.ShowCount;
 }
 
 bool GetCursorHotSpot(HCURSOR Cursor, POINT* HotSpot, SIZE* Size)
@@ -1720,23 +1658,23 @@ BOOL TrackMouseEvent(TRACKMOUSEEVENT* EventTrack)
     if (!EventTrack)
         return FALSE;
     if (EventTrack->dwFlags & TME_CANCEL) {
-        if (gTracked == EventTrack->hwndTrack)
-            gTracked = nullptr;
+        if (WinSys().Input.Tracked == EventTrack->hwndTrack)
+            WinSys().Input.Tracked = nullptr;
         return TRUE;
     }
     if ((EventTrack->dwFlags & TME_LEAVE) && Find(EventTrack->hwndTrack))
-        gTracked = EventTrack->hwndTrack;
+        WinSys().Input.Tracked = EventTrack->hwndTrack;
     return TRUE;
 }
 
 UINT GetDoubleClickTime()
 {
-    return gDoubleClickTime;
+    return WinSys().Click.DoubleClickTime;
 }
 
 BOOL SetDoubleClickTime(UINT Interval)
 {
-    gDoubleClickTime = Interval ? Interval : 500;
+    WinSys().Click.DoubleClickTime = Interval ? Interval : 500;
     return TRUE;
 }
 
@@ -1749,7 +1687,7 @@ UINT_PTR SetTimer(HWND Wnd, UINT_PTR IdEvent, UINT Elapse, TIMERPROC TimerFunc)
         return 0;
     Elapse = std::max<UINT>(1, Elapse);
     if (Wnd) {
-        for (TTimer& T : gTimers)
+        for (TTimer& T : WinSys().Timer.Timers)
             if (T.Wnd == Wnd && T.Id == IdEvent) {
                 T.Elapse = Elapse;
                 T.Due = ClockNow() + Elapse;
@@ -1757,7 +1695,7 @@ UINT_PTR SetTimer(HWND Wnd, UINT_PTR IdEvent, UINT Elapse, TIMERPROC TimerFunc)
                 return IdEvent ? IdEvent : 1;
             }
     } else {
-        IdEvent = ++gNextTimerId;
+        IdEvent = ++WinSys().Timer.NextId;
     }
     TTimer T;
     T.Wnd = Wnd;
@@ -1765,7 +1703,7 @@ UINT_PTR SetTimer(HWND Wnd, UINT_PTR IdEvent, UINT Elapse, TIMERPROC TimerFunc)
     T.Elapse = Elapse;
     T.Due = ClockNow() + Elapse;
     T.Proc = TimerFunc;
-    gTimers.push_back(T);
+    WinSys().Timer.Timers.push_back(T);
     if (!Wnd)
         return IdEvent;
     return IdEvent ? IdEvent : 1;
@@ -1773,11 +1711,11 @@ UINT_PTR SetTimer(HWND Wnd, UINT_PTR IdEvent, UINT Elapse, TIMERPROC TimerFunc)
 
 BOOL KillTimer(HWND Wnd, UINT_PTR IdEvent)
 {
-    auto It = std::find_if(gTimers.begin(), gTimers.end(),
+    auto It = std::find_if(WinSys().Timer.Timers.begin(), WinSys().Timer.Timers.end(),
                            [&](const TTimer& T) { return T.Wnd == Wnd && T.Id == IdEvent; });
-    if (It == gTimers.end())
+    if (It == WinSys().Timer.Timers.end())
         return FALSE;
-    gTimers.erase(It);
+    WinSys().Timer.Timers.erase(It);
     return TRUE;
 }
 
@@ -1794,12 +1732,12 @@ void SetTestClock(bool On, DWORD StartTime)
         gTestClock = true;
         gTestTime = StartTime ? StartTime : Was;
         if (Switching)
-            for (TTimer& T : gTimers)
+            for (TTimer& T : WinSys().Timer.Timers)
                 T.Due = gTestTime + T.Elapse;
     } else {
         gTestClock = false;
         DWORD T0 = RealNow();
-        for (TTimer& T : gTimers)
+        for (TTimer& T : WinSys().Timer.Timers)
             T.Due = T0 + T.Elapse;
     }
 }
@@ -1816,7 +1754,7 @@ void AdvanceTestClock(DWORD Milliseconds)
     DWORD Target = gTestTime + Milliseconds;
     for (;;) {
         TTimer* Best = nullptr;
-        for (TTimer& T : gTimers)
+        for (TTimer& T : WinSys().Timer.Timers)
             if (static_cast<std::int32_t>(Target - T.Due) >= 0 &&
                 (!Best || static_cast<std::int32_t>(T.Due - Best->Due) < 0))
                 Best = &T;
@@ -1831,7 +1769,7 @@ void AdvanceTestClock(DWORD Milliseconds)
         M.wParam = Best->Id;
         M.lParam = reinterpret_cast<LPARAM>(Best->Proc);
         M.time = gTestTime;
-        M.pt = gCursor;
+        M.pt = WinSys().Input.Mouse;
         if (M.hwnd)
             DispatchMessage(&M);
         else if (Best->Proc)
@@ -1849,40 +1787,7 @@ namespace win {
 
 int CursorShowCount()
 {
-    return gCursorShow;
-}
-
-void ResetQueueState()
-{
-    {
-        std::lock_guard<std::mutex> Lock(gPostLock);
-        gPosted.clear();
-    }
-    gInput.clear();
-    gQuit = false;
-    gQuitCode = 0;
-    gCapture = gFocus = gActive = gLastActive = gTracked = nullptr;
-    gAppActive = true;
-    std::fill(std::begin(gKeys), std::end(gKeys), BYTE(0));
-    std::fill(std::begin(gInputKeys), std::end(gInputKeys), BYTE(0));
-    std::fill(std::begin(gAsync), std::end(gAsync), BYTE(0));
-    gCursor = POINT{512, 384};
-    gClipOn = false;
-    gLastDownMsg = 0;
-    gLastDownWnd = nullptr;
-    gDoubleClickTime = 500;
-    gTestClock = false;
-    gWaitHandler = nullptr;
-    gTimers.clear();
-    for (auto& H : gHooks)
-        H->Removed = true;
-    PurgeHooks();
-    gNative.clear();
-    gKeyText.clear();
-    gKeyTextIds.clear();
-    gCurrentNative = 0;
-    gCurrentCursor = nullptr;
-    gCursorShow = 0;
+    return WinSys().Cursor.ShowCount;
 }
 
 } // namespace win
