@@ -464,9 +464,9 @@ void Detach(QWidget* Widget)
     Widget->setParent(nullptr);
 }
 
-// ---- the desktop overlay --------------------------------------------------------------------
-
 } // namespace
+
+// ---- the desktop overlay --------------------------------------------------------------------
 
 // The window system keeps it (THostState), so it has a name outside this file.
 namespace win {
