@@ -5,21 +5,29 @@
 #include "platform/qt/GdiSurface.h"
 #include "platform/win/WinUser.h"
 
+#include <QEvent>
 #include <QImage>
 #include <QPointer>
 #include <QRect>
 #include <QRegion>
 #include <QWidget>
 
+#include <cstdint>
 #include <deque>
 #include <functional>
+#include <list>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
-class QEvent;
 class QObject;
+class QTimer;
 
 namespace win {
 
@@ -264,14 +272,187 @@ Qt::KeyboardModifiers CurrentModifiers(); // from the model's key state
 void UseSimulatedDesktop();
 void NoteDesktopKey(UINT Message, int VirtKey);
 Qt::KeyboardModifiers DesktopModifiers();
-void ResetSimulatedDesktop();
 bool DesktopOverlayVisible();
 
-// Test resets (platform/testing/WinTesting.h's ResetWindowModel).
-void ResetMessageOnlyWindows();
-void ResetQueueState();
-void ResetPaintState();
+// Drops the hooks marked removed, unless a hook is running.
+void PurgeHooks();
+// A desktop overlay with nothing drawn on it.
+QImage BlankOverlay();
 int CursorShowCount(); // ShowCursor's counter (the cursor shows while it is >= 0)
 void ProcessQtEvents(bool Wait, int TimeoutMs);
+
+// ---- the window system's state ----------------------------------------------------------------
+
+// The window table: every window by its handle, the registered classes, the z-order.
+struct TWindowTable {
+    std::unordered_map<HWND, std::unique_ptr<TWindow>> Windows;
+    std::map<std::string, std::unique_ptr<TWndClassRec>> Classes;
+    // Destroyed windows kept until the message being dispatched is done with them.
+    std::vector<std::unique_ptr<TWindow>> Graveyard;
+    std::vector<HWND> TopLevels;   // topmost first
+    std::vector<HWND> MessageOnly; // HWND_MESSAGE's children
+    std::uintptr_t NextHandle = 0x20000;
+    int DefaultPlace = 0; // how far the next CW_USEDEFAULT window cascades
+};
+
+// The posted queue, the raw input waiting to become messages, and the dispatching.
+struct TQueueState {
+    std::mutex PostLock; // guards Posted: other threads post too
+    std::deque<MSG> Posted;
+    std::deque<TRawInput> Input;
+    bool Quit = false;
+    int QuitCode = 0;
+    DWORD LastTime = 0; // GetMessageTime, GetMessagePos
+    POINT LastPos{};
+    int DispatchDepth = 0;
+    int SendDepth = 0;
+    std::thread::id GuiThread = std::this_thread::get_id();
+};
+
+// Who has the mouse, the keyboard and the activation.
+struct TFocusState {
+    HWND Capture = nullptr;
+    HWND Focus = nullptr;
+    HWND Active = nullptr;
+    HWND LastActive = nullptr; // active when the program lost the activation
+    bool AppActive = true;
+};
+
+struct TInputState {
+    // The key state as of the key message read last (GetKeyState), and as of the key input
+    // turned into a message last: input is converted ahead of the reading (a filtered peek
+    // converts what it passes over), and the state a message reports must not run ahead of it.
+    BYTE Keys[256] = {};
+    BYTE InputKeys[256] = {};
+    BYTE Async[256] = {};
+    POINT Mouse{512, 384}; // the mouse position, screen coordinates
+    bool ClipOn = false;   // ClipCursor
+    RECT Clip{};
+    HWND Tracked = nullptr; // the window TrackMouseEvent watches for the mouse leaving
+};
+
+// The last button press, for double clicks.
+struct TClickState {
+    UINT LastDownMsg = 0;
+    HWND LastDownWnd = nullptr;
+    DWORD LastDownTime = 0;
+    POINT LastDownPt{};
+    UINT DoubleClickTime = 500;
+};
+
+struct TTimer {
+    HWND Wnd = nullptr;
+    UINT_PTR Id = 0;
+    UINT Elapse = 0;
+    DWORD Due = 0;
+    TIMERPROC Proc = nullptr;
+};
+struct TTimerState {
+    std::vector<TTimer> Timers;
+    UINT_PTR NextId = 0x7000;
+};
+
+struct THook {
+    int Id = 0;
+    HOOKPROC Proc = nullptr;
+    bool Removed = false;
+};
+struct THookState {
+    std::list<std::unique_ptr<THook>> Hooks; // newest first
+    int Depth = 0;                           // hooks running
+};
+
+// Native events kept for the replay to an attached widget.
+struct TNative {
+    HWND Wnd = nullptr;
+    QPointer<QObject> Receiver;
+    std::unique_ptr<QEvent> Event;
+};
+// The release of a key the desktop reported last, to know the press that repeats it.
+struct TKeyRelease {
+    int Vk = 0;
+    quint64 Time = 0;
+};
+struct TNativeState {
+    std::map<DWORD, TNative> Events;
+    std::map<DWORD, std::u32string> KeyText;
+    std::set<DWORD> KeyTextIds; // native key presses that typed text (replayed with their WM_CHAR)
+    DWORD NextInputId = 0;
+    DWORD Current = 0; // the native event behind the message being dispatched
+    bool Replaying = false;
+    TKeyRelease LastRelease;
+};
+
+struct TCursorState {
+    std::list<std::unique_ptr<TCursorRec>> Cursors;
+    std::map<int, HCURSOR> Standard;
+    std::map<std::string, HCURSOR> Resource;
+    std::map<HCURSOR, std::unique_ptr<TCursorRec>> Image; // views of the shared icon store
+    HCURSOR Current = nullptr;
+    int ShowCount = 0;
+};
+
+struct TOpenDC {
+    HDC DC = nullptr;
+    HWND Wnd = nullptr;
+    bool Desktop = false;
+    // The most the DC can change (window coordinates), and the surface's cache key when it was
+    // got: a DC got only to measure leaves the key as it was, and nothing needs showing again.
+    QRegion Reach;
+    qint64 SurfaceKey = 0;
+};
+struct TPaintState {
+    std::vector<TOpenDC> OpenDCs;
+    HWND Locked = nullptr; // LockWindowUpdate's window
+    TCaretState Caret;
+    UINT BlinkTime = 530;
+    std::optional<QImage> Overlay; // what desktop DCs draw, made at the screen's size when needed
+};
+
+class TOverlay;
+// The Qt side: the hosts, the attached widgets, the desktop.
+struct THostState {
+    // Set while the layer itself puts a host where its window is: those moves are no desktop's.
+    bool Syncing = false;
+    std::map<QWidget*, HWND> Attached;
+    bool SettingFocus = false;
+    QPointer<TOverlay> Overlay;
+    QTimer* BlinkTimer = nullptr;
+    // The host the model last asked the desktop to activate, and when: until the desktop has
+    // done so, its reports of other windows are older than the request and are not followed.
+    QPointer<QWidget> Requested;
+    DWORD RequestedAt = 0;
+    // The modifiers held on the desktop of the test input path, once it has sent something: the
+    // offscreen platform only knows the modifiers of the last event it saw, so a key let go
+    // inside a loop of another owner would stay held for it.
+    std::optional<Qt::KeyboardModifiers> SimDesktopModifiers;
+};
+
+// The whole state of the window system. One instance lives as long as the program (WinSys);
+// the tests put it back as a fresh program has it between two tests (Reset).
+struct TWindowSystem {
+    TWindowTable Table;
+    TQueueState Queue;
+    TFocusState Focus;
+    TInputState Input;
+    TClickState Click;
+    TTimerState Timer;
+    THookState Hook;
+    TNativeState Native;
+    TCursorState Cursor;
+    TPaintState Paint;
+    THostState Host;
+
+    // Destroys the message-only windows (the tests destroy the others first) and empties the
+    // queue, the input, the timers, the hooks and the open DCs. What a program registers once
+    // stays: the classes, the cursors, the handle counters.
+    void Reset();
+};
+
+inline TWindowSystem& WinSys()
+{
+    static TWindowSystem System;
+    return System;
+}
 
 } // namespace win

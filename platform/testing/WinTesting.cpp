@@ -283,11 +283,10 @@ void ResetWindowModel()
         for (HWND T : Tops)
             DestroyWindow(T);
     }
-    ResetMessageOnlyWindows();
-    ResetQueueState();
-    ResetPaintState();
+    WinSys().Reset();
+    SetTestClock(false, 0);
+    SetWaitHandler(nullptr);
     gSimButtons = Qt::NoButton;
-    ResetSimulatedDesktop();
     ShowDesktopOverlay(false);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

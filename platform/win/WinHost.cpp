@@ -198,15 +198,10 @@ bool IsRepeatRelease(const QEvent* E)
     return E->type() == QEvent::KeyRelease && static_cast<const QKeyEvent*>(E)->isAutoRepeat();
 }
 
-struct TKeyRelease {
-    int Vk = 0;
-    quint64 Time = 0;
-};
-TKeyRelease gLastRelease;
-
 bool RepeatsLastRelease(int Vk, const QKeyEvent* K)
 {
-    return K->timestamp() != 0 && gLastRelease.Vk == Vk && gLastRelease.Time == K->timestamp();
+    return K->timestamp() != 0 && WinSys().Native.LastRelease.Vk == Vk &&
+           WinSys().Native.LastRelease.Time == K->timestamp();
 }
 
 // Turns a Qt input event into raw input of the model; Target is set for attached widgets.
@@ -257,7 +252,7 @@ bool QueueQtEvent(QEvent* E, HWND Host, HWND Target, QPoint Screen, DWORD Native
         R.Repeat = Down && (K->isAutoRepeat() || RepeatsLastRelease(Vk, K));
         if (R.Repeat && !K->isAutoRepeat())
             WithdrawKeyRelease(Vk);
-        gLastRelease = Down ? TKeyRelease{} : TKeyRelease{Vk, K->timestamp()};
+        WinSys().Native.LastRelease = Down ? TKeyRelease{} : TKeyRelease{Vk, K->timestamp()};
         NoteAsyncKey(Vk, Down);
         R.Kind = TRawInput::Key;
         R.Message = Down ? WM_KEYDOWN : WM_KEYUP;
@@ -276,9 +271,6 @@ bool QueueQtEvent(QEvent* E, HWND Host, HWND Target, QPoint Screen, DWORD Native
 }
 
 // ---- the host widget ------------------------------------------------------------------------
-
-// Set while the layer itself puts a host where its window is: those moves are no desktop's.
-bool gSyncingHost = false;
 
 class THost : public QWidget {
 public:
@@ -354,7 +346,7 @@ protected:
     {
         QWidget::changeEvent(E);
         TWindow* W = Find(FWnd);
-        if (E->type() != QEvent::WindowStateChange || !W || gSyncingHost || !isVisible())
+        if (E->type() != QEvent::WindowStateChange || !W || WinSys().Host.Syncing || !isVisible())
             return;
         const bool Minimised = (W->Style & WS_MINIMIZE) != 0;
         if (isMinimized() != Minimised)
@@ -365,7 +357,7 @@ private:
     void FollowDesktop()
     {
         TWindow* W = Find(FWnd);
-        if (!W || gSyncingHost || !isVisible())
+        if (!W || WinSys().Host.Syncing || !isVisible())
             return;
         const QRect G = geometry();
         if (G == ScreenWindowRect(W) || G.width() <= 0 || G.height() <= 0)
@@ -383,9 +375,6 @@ private:
 
 // ---- attached widgets -----------------------------------------------------------------------
 
-std::map<QWidget*, HWND> gAttached;
-bool gSettingFocus = false;
-
 class TAttachFilter : public QObject {
 public:
     bool eventFilter(QObject* O, QEvent* E) override
@@ -401,10 +390,10 @@ public:
             return !ReplayingNative();
         case QEvent::FocusIn: {
             HWND Wnd = AttachedOwner(O);
-            if (Wnd && !gSettingFocus && GetFocus() != Wnd) {
-                gSettingFocus = true;
+            if (Wnd && !WinSys().Host.SettingFocus && GetFocus() != Wnd) {
+                WinSys().Host.SettingFocus = true;
                 SetFocus(Wnd);
-                gSettingFocus = false;
+                WinSys().Host.SettingFocus = false;
             }
             return false;
         }
@@ -464,18 +453,23 @@ TAttachFilter& Filter()
 
 void Detach(QWidget* Widget)
 {
-    auto It = gAttached.find(Widget);
-    if (It == gAttached.end())
+    auto It = WinSys().Host.Attached.find(Widget);
+    if (It == WinSys().Host.Attached.end())
         return;
     if (TWindow* W = Find(It->second))
         W->Attached = nullptr;
-    gAttached.erase(It);
+    WinSys().Host.Attached.erase(It);
     Filter().Remove(Widget);
     Widget->hide();
     Widget->setParent(nullptr);
 }
 
+} // namespace
+
 // ---- the desktop overlay --------------------------------------------------------------------
+
+// The window system keeps it (THostState), so it has a name outside this file.
+namespace win {
 
 // What is drawn on the desktop (XOR frames of the drag loops), as a window above every other one
 // that covers only the drawn pixels. There each shows the screen's pixel beneath XORed with the
@@ -594,7 +588,10 @@ private:
     QImage FBeneath;
     QRegion FShown;
 };
-QPointer<TOverlay> gOverlay;
+
+} // namespace win
+
+namespace {
 
 // ---- cursors --------------------------------------------------------------------------------
 
@@ -638,12 +635,6 @@ QCursor QtCursorOf(HCURSOR C)
     }
 }
 
-QTimer* gBlinkTimer = nullptr;
-
-// The host the model last asked the desktop to activate, and when: until the desktop has done
-// so, its reports of other windows are older than the request and are not followed.
-QPointer<QWidget> gRequested;
-DWORD gRequestedAt = 0;
 constexpr DWORD kRequestPatience = 1000;
 
 // The desktop activating one of the program's windows itself (a click on it, Alt+Tab) makes it
@@ -673,9 +664,10 @@ void FollowDesktopActivation()
             TWindow* W = Find(T);
             if (!W || !W->Host || W->Host->windowHandle() != Focus)
                 continue;
-            if (gRequested && ClockNow() - gRequestedAt < kRequestPatience && gRequested != W->Host)
+            if (WinSys().Host.Requested && ClockNow() - WinSys().Host.RequestedAt < kRequestPatience &&
+                WinSys().Host.Requested != W->Host)
                 return;
-            gRequested = nullptr;
+            WinSys().Host.Requested = nullptr;
             DesktopActivated(T);
             return;
         }
@@ -684,7 +676,7 @@ void FollowDesktopActivation()
 
 void EnsureBlinkTimer()
 {
-    if (gBlinkTimer || !QCoreApplication::instance())
+    if (WinSys().Host.BlinkTimer || !QCoreApplication::instance())
         return;
     // The desktop switching to another program deactivates ours (the offscreen platform used by
     // tests has no other programs, and its state changes would only disturb them).
@@ -693,22 +685,17 @@ void EnsureBlinkTimer()
                          [](Qt::ApplicationState S) { SetApplicationActive(S == Qt::ApplicationActive); });
     // It wakes only when the caret turns on or off (never early, or it would find the caret as
     // it was), and then repaints the caret's cell alone.
-    gBlinkTimer = new QTimer;
-    gBlinkTimer->setSingleShot(true);
-    gBlinkTimer->setTimerType(Qt::PreciseTimer);
-    QObject::connect(gBlinkTimer, &QTimer::timeout, [] {
+    WinSys().Host.BlinkTimer = new QTimer;
+    WinSys().Host.BlinkTimer->setSingleShot(true);
+    WinSys().Host.BlinkTimer->setTimerType(Qt::PreciseTimer);
+    QObject::connect(WinSys().Host.BlinkTimer, &QTimer::timeout, [] {
         if (TestClockActive())
             return;
         const int Next = BlinkCaret();
         if (Next >= 0)
-            gBlinkTimer->start(Next);
+            WinSys().Host.BlinkTimer->start(Next);
     });
 }
-
-// The modifiers held on the desktop of the test input path, once it has sent something: the
-// offscreen platform only knows the modifiers of the last event it saw, so a key let go inside
-// a loop of another owner would stay held for it.
-std::optional<Qt::KeyboardModifiers> gSimDesktopModifiers;
 
 Qt::KeyboardModifier ModifierOfVk(int VirtKey)
 {
@@ -894,8 +881,8 @@ HWND AttachedOwner(QObject* O)
 {
     for (QObject* X = O; X; X = X->parent())
         if (auto* W = qobject_cast<QWidget*>(X)) {
-            auto It = gAttached.find(W);
-            if (It != gAttached.end())
+            auto It = WinSys().Host.Attached.find(W);
+            if (It != WinSys().Host.Attached.end())
                 return It->second;
         }
     return nullptr;
@@ -915,24 +902,25 @@ Qt::KeyboardModifiers CurrentModifiers()
 
 void UseSimulatedDesktop()
 {
-    if (!gSimDesktopModifiers)
-        gSimDesktopModifiers = Qt::NoModifier;
+    if (!WinSys().Host.SimDesktopModifiers)
+        WinSys().Host.SimDesktopModifiers = Qt::NoModifier;
 }
 
 void NoteDesktopKey(UINT Message, int VirtKey)
 {
-    Qt::KeyboardModifiers Held = gSimDesktopModifiers.value_or(Qt::NoModifier);
+    Qt::KeyboardModifiers Held = WinSys().Host.SimDesktopModifiers.value_or(Qt::NoModifier);
     if (Message == WM_KEYDOWN || Message == WM_SYSKEYDOWN)
         Held |= ModifierOfVk(VirtKey);
     else
         Held &= ~ModifierOfVk(VirtKey);
-    gSimDesktopModifiers = Held;
+    WinSys().Host.SimDesktopModifiers = Held;
 }
 
 // The modifiers the desktop reports held now, whoever had the keyboard when they moved.
 Qt::KeyboardModifiers DesktopModifiers()
 {
-    return gSimDesktopModifiers ? *gSimDesktopModifiers : QGuiApplication::queryKeyboardModifiers();
+    return WinSys().Host.SimDesktopModifiers ? *WinSys().Host.SimDesktopModifiers
+                                             : QGuiApplication::queryKeyboardModifiers();
 }
 
 bool DesktopStillActive(HWND Wnd)
@@ -950,14 +938,9 @@ int DesktopModifierBits()
     return ModifierBits(DesktopModifiers());
 }
 
-void ResetSimulatedDesktop()
-{
-    gSimDesktopModifiers.reset();
-}
-
 bool DesktopOverlayVisible()
 {
-    return gOverlay && gOverlay->isVisible();
+    return WinSys().Host.Overlay && WinSys().Host.Overlay->isVisible();
 }
 
 } // namespace win
@@ -1006,20 +989,20 @@ void SyncHost(TWindow* W)
         if (!H->isVisible())
             ShowOwned(W, Owner);
         if (!H->isMinimized()) {
-            gSyncingHost = true;
+            WinSys().Host.Syncing = true;
             H->setWindowState(H->windowState() | Qt::WindowMinimized);
-            gSyncingHost = false;
+            WinSys().Host.Syncing = false;
         }
         SyncOwnedHosts(W);
         return;
     }
     QRect R = ScreenWindowRect(W);
-    gSyncingHost = true;
+    WinSys().Host.Syncing = true;
     if (H->isMinimized())
         H->setWindowState(H->windowState() & ~Qt::WindowMinimized);
     if (H->geometry() != R)
         H->setGeometry(R);
-    gSyncingHost = false;
+    WinSys().Host.Syncing = false;
     if (!H->isVisible())
         ShowOwned(W, Owner);
     SyncOwnedHosts(W);
@@ -1030,11 +1013,11 @@ void DestroyHost(TWindow* W)
     if (!W)
         return;
     std::vector<QWidget*> Mine;
-    for (auto& [Widget, Wnd] : gAttached)
+    for (auto& [Widget, Wnd] : WinSys().Host.Attached)
         if (Wnd == W->Handle || (W->Host && Widget->window() == W->Host.data()))
             Mine.push_back(Widget);
     for (QWidget* Widget : Mine) {
-        if (gAttached[Widget] == W->Handle) {
+        if (WinSys().Host.Attached[Widget] == W->Handle) {
             Detach(Widget);
         } else {
             Widget->hide();
@@ -1051,7 +1034,7 @@ void DestroyHost(TWindow* W)
 void SyncAttachedWidgets()
 {
     std::vector<QWidget*> Dead;
-    for (auto& [Widget, Wnd] : gAttached) {
+    for (auto& [Widget, Wnd] : WinSys().Host.Attached) {
         TWindow* W = Find(Wnd);
         if (!W) {
             Dead.push_back(Widget);
@@ -1098,26 +1081,26 @@ void UpdateHost(TWindow* Top, const QRegion& WindowRegion)
 void ScheduleCaretBlink(int Milliseconds)
 {
     EnsureBlinkTimer();
-    if (!gBlinkTimer)
+    if (!WinSys().Host.BlinkTimer)
         return;
     if (Milliseconds < 0)
-        gBlinkTimer->stop();
+        WinSys().Host.BlinkTimer->stop();
     else
-        gBlinkTimer->start(Milliseconds);
+        WinSys().Host.BlinkTimer->start(Milliseconds);
 }
 
 void SetHostFocus(TWindow* W)
 {
     if (!W)
         return;
-    bool Saved = gSettingFocus;
-    gSettingFocus = true;
+    bool Saved = WinSys().Host.SettingFocus;
+    WinSys().Host.SettingFocus = true;
     if (W->Attached) {
         W->Attached->setFocus(Qt::OtherFocusReason);
     } else if (TWindow* Top = Find(Root(W->Handle)); Top && Top->Host) {
         Top->Host->setFocus(Qt::OtherFocusReason);
     }
-    gSettingFocus = Saved;
+    WinSys().Host.SettingFocus = Saved;
 }
 
 void ActivateHost(TWindow* W)
@@ -1129,8 +1112,8 @@ void ActivateHost(TWindow* W)
         QGuiApplication::platformName() == QLatin1String("offscreen"))
         return;
     if (W->Host->isVisible() && !W->Host->isActiveWindow()) {
-        gRequested = W->Host;
-        gRequestedAt = ClockNow();
+        WinSys().Host.Requested = W->Host;
+        WinSys().Host.RequestedAt = ClockNow();
         W->Host->activateWindow();
     }
 }
@@ -1140,13 +1123,13 @@ void ShowDesktopOverlay(bool Any)
     if (!QApplication::instance())
         return;
     if (!Any) {
-        if (gOverlay)
-            gOverlay->hide();
+        if (WinSys().Host.Overlay)
+            WinSys().Host.Overlay->hide();
         return;
     }
-    if (!gOverlay)
-        gOverlay = new TOverlay;
-    gOverlay->Present();
+    if (!WinSys().Host.Overlay)
+        WinSys().Host.Overlay = new TOverlay;
+    WinSys().Host.Overlay->Present();
 }
 
 QWidget* HostOf(HWND Wnd)
@@ -1195,12 +1178,13 @@ void WinAttachWidget(HWND Wnd, QWidget* Widget)
     if (!Widget)
         return;
     W->Attached = Widget;
-    bool Known = gAttached.count(Widget) != 0;
-    gAttached[Widget] = Wnd;
+    bool Known = WinSys().Host.Attached.count(Widget) != 0;
+    WinSys().Host.Attached[Widget] = Wnd;
     Filter().Install(Widget);
     // The owner may free the widget before the window goes: forget it then.
     if (!Known)
-        QObject::connect(Widget, &QObject::destroyed, Widget, [Widget] { gAttached.erase(Widget); });
+        QObject::connect(Widget, &QObject::destroyed, Widget,
+                         [Widget] { WinSys().Host.Attached.erase(Widget); });
     SyncAttachedWidgets();
 }
 

@@ -17,20 +17,7 @@ using namespace win;
 
 namespace {
 
-struct TOpenDC {
-    HDC DC = nullptr;
-    HWND Wnd = nullptr;
-    bool Desktop = false;
-    // The most the DC can change (window coordinates), and the surface's cache key when it was
-    // got: a DC got only to measure leaves the key as it was, and nothing needs showing again.
-    QRegion Reach;
-    qint64 SurfaceKey = 0;
-};
-std::vector<TOpenDC> gOpenDCs;
-HWND gLocked = nullptr;
 const uchar* gOverlayZeros = nullptr; // the pixels of a blank desktop overlay
-TCaretState gCaret;
-UINT gBlinkTime = 530;
 QImage gDeadImage(1, 1, QImage::Format_RGB32);
 
 QRegion ClientArea(const TWindow* W)
@@ -73,7 +60,8 @@ HDC OpenWindowDC(TWindow* W, bool WholeWindow, const QRegion& ExtraClip, bool Ha
     if (Clip.isEmpty())
         Clip = QRegion(-2, -2, 1, 1); // nothing visible, yet not "no clip"
     HDC DC = gdi::CreateImageDC(&W->Surface, Origin, Clip);
-    gOpenDCs.push_back(TOpenDC{DC, W->Handle, false, Clip.translated(DeviceAt), W->Surface.cacheKey()});
+    WinSys().Paint.OpenDCs.push_back(
+        TOpenDC{DC, W->Handle, false, Clip.translated(DeviceAt), W->Surface.cacheKey()});
     return DC;
 }
 
@@ -81,7 +69,7 @@ HDC OpenDesktopDC()
 {
     QImage& O = DesktopOverlay();
     HDC DC = gdi::CreateImageDC(&O, QPoint(0, 0), QRegion(0, 0, O.width(), O.height()));
-    gOpenDCs.push_back(TOpenDC{DC, GetDesktopWindow(), true, QRegion(), 0});
+    WinSys().Paint.OpenDCs.push_back(TOpenDC{DC, GetDesktopWindow(), true, QRegion(), 0});
     return DC;
 }
 
@@ -118,32 +106,34 @@ bool OverlayHasPixels()
 
 bool CaretVisible()
 {
-    if (!gCaret.Wnd || gCaret.HideCount > 0 || !Find(gCaret.Wnd))
+    if (!WinSys().Paint.Caret.Wnd || WinSys().Paint.Caret.HideCount > 0 || !Find(WinSys().Paint.Caret.Wnd))
         return false;
-    DWORD T = ClockNow() - gCaret.BlinkStart;
-    return gBlinkTime == 0 || (T / gBlinkTime) % 2 == 0;
+    DWORD T = ClockNow() - WinSys().Paint.Caret.BlinkStart;
+    return WinSys().Paint.BlinkTime == 0 || (T / WinSys().Paint.BlinkTime) % 2 == 0;
 }
 
 // The caret's cell, window coordinates.
 QRect CaretRect(const TWindow* W)
 {
-    return QRect(W->Client.left + gCaret.Pos.x, W->Client.top + gCaret.Pos.y, gCaret.Width, gCaret.Height);
+    return QRect(W->Client.left + WinSys().Paint.Caret.Pos.x, W->Client.top + WinSys().Paint.Caret.Pos.y,
+                 WinSys().Paint.Caret.Width, WinSys().Paint.Caret.Height);
 }
 
 // Milliseconds until the caret next turns on or off; -1 while it does not blink.
 int NextBlinkMs()
 {
-    if (!gCaret.Wnd || gCaret.HideCount > 0 || gBlinkTime == 0 || !Find(gCaret.Wnd))
+    if (!WinSys().Paint.Caret.Wnd || WinSys().Paint.Caret.HideCount > 0 || WinSys().Paint.BlinkTime == 0 ||
+        !Find(WinSys().Paint.Caret.Wnd))
         return -1;
-    const DWORD Into = (ClockNow() - gCaret.BlinkStart) % gBlinkTime;
-    return static_cast<int>(gBlinkTime - Into);
+    const DWORD Into = (ClockNow() - WinSys().Paint.Caret.BlinkStart) % WinSys().Paint.BlinkTime;
+    return static_cast<int>(WinSys().Paint.BlinkTime - Into);
 }
 
 // Shows the caret's cell again (the caret appeared, went or moved there) and times its blinking
 // from now.
 void RefreshCaret()
 {
-    if (TWindow* W = Find(gCaret.Wnd))
+    if (TWindow* W = Find(WinSys().Paint.Caret.Wnd))
         SurfaceChanged(W, CaretRect(W));
     ScheduleCaretBlink(NextBlinkMs());
 }
@@ -238,10 +228,10 @@ bool NeedsPaint(const TWindow* W)
 
 bool IsLocked(const TWindow* W)
 {
-    return gLocked && !IsDesktop(gLocked) && IsDescendant(gLocked, W->Handle);
+    return WinSys().Paint.Locked && !IsDesktop(WinSys().Paint.Locked) &&
+           IsDescendant(WinSys().Paint.Locked, W->Handle);
 }
 
-namespace {
 // The overlay as it starts: black, its pixels zero pages of memory that nothing has touched,
 // shared read-only, so that the first drawing gives the image a copy of its own. A program that
 // never drags a frame across the desktop neither fills nor keeps a screen-sized image.
@@ -262,22 +252,23 @@ QImage BlankOverlay()
     }
     return QImage(gOverlayZeros, W, H, W * 4, QImage::Format_RGB32);
 }
-} // namespace
 
 QImage& DesktopOverlay()
 {
-    static QImage Overlay = BlankOverlay();
-    return Overlay;
+    std::optional<QImage>& Overlay = WinSys().Paint.Overlay;
+    if (!Overlay)
+        Overlay = BlankOverlay();
+    return *Overlay;
 }
 
 const TCaretState& Caret()
 {
-    return gCaret;
+    return WinSys().Paint.Caret;
 }
 
 int BlinkCaret()
 {
-    if (TWindow* W = Find(gCaret.Wnd))
+    if (TWindow* W = Find(WinSys().Paint.Caret.Wnd))
         SurfaceChanged(W, CaretRect(W));
     return NextBlinkMs();
 }
@@ -324,12 +315,13 @@ void Compose(TWindow* W, QPainter& P, QPoint Offset, const QRegion& Clip, bool F
     }
     for (TKid& K : Kids)
         Compose(K.W, P, K.At, K.Clip, ForCapture);
-    if (!ForCapture && gCaret.Wnd == W->Handle && CaretVisible()) {
+    if (!ForCapture && WinSys().Paint.Caret.Wnd == W->Handle && CaretVisible()) {
         P.save();
         P.setClipRegion(ClientClip);
         P.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
-        P.fillRect(QRect(ClientAt + QPoint(gCaret.Pos.x, gCaret.Pos.y), QSize(gCaret.Width, gCaret.Height)),
-                   gCaret.Grey ? QColor(0x80, 0x80, 0x80) : QColor(Qt::white));
+        P.fillRect(QRect(ClientAt + QPoint(WinSys().Paint.Caret.Pos.x, WinSys().Paint.Caret.Pos.y),
+                         QSize(WinSys().Paint.Caret.Width, WinSys().Paint.Caret.Height)),
+                   WinSys().Paint.Caret.Grey ? QColor(0x80, 0x80, 0x80) : QColor(Qt::white));
         P.restore();
     }
 }
@@ -355,14 +347,14 @@ void SurfaceChanged(TWindow* W, const QRegion& Region)
 
 void ForgetWindowDCs(HWND Wnd)
 {
-    for (TOpenDC& D : gOpenDCs)
+    for (TOpenDC& D : WinSys().Paint.OpenDCs)
         if (D.Wnd == Wnd && !D.Desktop)
             gdi::SetDCImage(D.DC, &gDeadImage);
 }
 
 void SurfaceReallocated(TWindow* W, QPoint Shift)
 {
-    for (TOpenDC& D : gOpenDCs)
+    for (TOpenDC& D : WinSys().Paint.OpenDCs)
         if (D.Wnd == W->Handle && !D.Desktop) {
             gdi::SetDCImage(D.DC, &W->Surface);
             gdi::SetDCOrigin(D.DC, gdi::OriginOf(D.DC) - Shift);
@@ -371,8 +363,8 @@ void SurfaceReallocated(TWindow* W, QPoint Shift)
 
 void CaretWindowGone(HWND Wnd)
 {
-    if (gCaret.Wnd == Wnd)
-        gCaret = TCaretState();
+    if (WinSys().Paint.Caret.Wnd == Wnd)
+        WinSys().Paint.Caret = TCaretState();
 }
 
 void PaintTreeNow(HWND Wnd)
@@ -412,17 +404,6 @@ QImage RenderWindowImage(HWND Wnd, bool ClientOnly)
     Compose(W, P, Offset, QRegion(0, 0, Img.width(), Img.height()), true);
     P.end();
     return Img;
-}
-
-void ResetPaintState()
-{
-    for (TOpenDC& D : gOpenDCs)
-        DeleteDC(D.DC);
-    gOpenDCs.clear();
-    gLocked = nullptr;
-    gCaret = TCaretState();
-    gBlinkTime = 530;
-    DesktopOverlay() = BlankOverlay();
 }
 
 void PaintNonClient(TWindow* W, HRGN Clip)
@@ -673,9 +654,9 @@ HDC BeginPaint(HWND Wnd, PAINTSTRUCT* Paint)
     TWindow* W = TargetOf(Wnd);
     if (!W)
         return nullptr;
-    bool HideCaretHere = gCaret.Wnd == Wnd;
+    bool HideCaretHere = WinSys().Paint.Caret.Wnd == Wnd;
     if (HideCaretHere)
-        ++gCaret.HideCount;
+        ++WinSys().Paint.Caret.HideCount;
     if (W->NcPaint) {
         W->NcPaint = false;
         SendMessage(Wnd, WM_NCPAINT, 1, 0);
@@ -705,8 +686,8 @@ BOOL EndPaint(HWND Wnd, const PAINTSTRUCT* Paint)
 {
     if (Paint && Paint->hdc)
         ReleaseDC(Wnd, Paint->hdc);
-    if (Paint && Paint->fRestore && gCaret.Wnd == Wnd && gCaret.HideCount > 0)
-        --gCaret.HideCount;
+    if (Paint && Paint->fRestore && WinSys().Paint.Caret.Wnd == Wnd && WinSys().Paint.Caret.HideCount > 0)
+        --WinSys().Paint.Caret.HideCount;
     return TRUE;
 }
 
@@ -756,11 +737,12 @@ HDC GetDCEx(HWND Wnd, HRGN Clip, DWORD Flags)
 
 int ReleaseDC(HWND, HDC DC)
 {
-    auto It = std::find_if(gOpenDCs.begin(), gOpenDCs.end(), [&](const TOpenDC& D) { return D.DC == DC; });
-    if (It == gOpenDCs.end())
+    auto It = std::find_if(WinSys().Paint.OpenDCs.begin(), WinSys().Paint.OpenDCs.end(),
+                           [&](const TOpenDC& D) { return D.DC == DC; });
+    if (It == WinSys().Paint.OpenDCs.end())
         return 0;
     TOpenDC D = *It;
-    gOpenDCs.erase(It);
+    WinSys().Paint.OpenDCs.erase(It);
     DeleteDC(D.DC);
     if (D.Desktop)
         ShowDesktopOverlay(OverlayHasPixels());
@@ -774,7 +756,8 @@ namespace win {
 void FlushDesktopOverlay()
 {
     static qint64 Shown = 0;
-    if (std::none_of(gOpenDCs.begin(), gOpenDCs.end(), [](const TOpenDC& D) { return D.Desktop; }))
+    if (std::none_of(WinSys().Paint.OpenDCs.begin(), WinSys().Paint.OpenDCs.end(),
+                     [](const TOpenDC& D) { return D.Desktop; }))
         return;
     const qint64 Key = DesktopOverlay().cacheKey();
     if (Key == Shown)
@@ -787,7 +770,7 @@ void FlushDesktopOverlay()
 
 HWND WindowFromDC(HDC DC)
 {
-    for (const TOpenDC& D : gOpenDCs)
+    for (const TOpenDC& D : WinSys().Paint.OpenDCs)
         if (D.DC == DC)
             return D.Wnd;
     return nullptr;
@@ -841,10 +824,10 @@ int ScrollWindowEx(HWND Wnd, int Dx, int Dy, const RECT* Scroll, const RECT* Cli
     }
     if ((W = Find(Wnd))) {
         QRegion Changed(S.translated(W->Client.left, W->Client.top));
-        if (gCaret.Wnd == Wnd) {
+        if (WinSys().Paint.Caret.Wnd == Wnd) {
             Changed += CaretRect(W);
-            gCaret.Pos.x += Dx;
-            gCaret.Pos.y += Dy;
+            WinSys().Paint.Caret.Pos.x += Dx;
+            WinSys().Paint.Caret.Pos.y += Dy;
             Changed += CaretRect(W);
         }
         SurfaceChanged(W, Changed);
@@ -861,15 +844,15 @@ BOOL ScrollWindow(HWND Wnd, int Dx, int Dy, const RECT* Scroll, const RECT* Clip
 BOOL LockWindowUpdate(HWND Wnd)
 {
     if (Wnd) {
-        if (gLocked && gLocked != Wnd)
+        if (WinSys().Paint.Locked && WinSys().Paint.Locked != Wnd)
             return FALSE;
         if (!IsWindow(Wnd))
             return FALSE;
-        gLocked = Wnd;
+        WinSys().Paint.Locked = Wnd;
         return TRUE;
     }
-    HWND Was = gLocked;
-    gLocked = nullptr;
+    HWND Was = WinSys().Paint.Locked;
+    WinSys().Paint.Locked = nullptr;
     if (Was && !IsDesktop(Was))
         if (TWindow* W = Find(Was))
             SurfaceChanged(W);
@@ -899,38 +882,39 @@ BOOL CreateCaret(HWND Wnd, HBITMAP Bitmap, int Width, int Height)
     if (!Find(Wnd))
         return FALSE;
     RefreshCaret();
-    gCaret = TCaretState();
-    gCaret.Wnd = Wnd;
-    gCaret.Width = Width > 0 ? Width : GetSystemMetrics(SM_CXBORDER);
-    gCaret.Height = Height > 0 ? Height : GetSystemMetrics(SM_CYBORDER);
-    gCaret.Grey = reinterpret_cast<std::uintptr_t>(Bitmap) == 1;
-    if (Bitmap && !gCaret.Grey) {
+    WinSys().Paint.Caret = TCaretState();
+    WinSys().Paint.Caret.Wnd = Wnd;
+    WinSys().Paint.Caret.Width = Width > 0 ? Width : GetSystemMetrics(SM_CXBORDER);
+    WinSys().Paint.Caret.Height = Height > 0 ? Height : GetSystemMetrics(SM_CYBORDER);
+    WinSys().Paint.Caret.Grey = reinterpret_cast<std::uintptr_t>(Bitmap) == 1;
+    if (Bitmap && !WinSys().Paint.Caret.Grey) {
         BITMAP BM;
         if (GetObject(Bitmap, sizeof(BM), &BM)) {
-            gCaret.Width = BM.bmWidth;
-            gCaret.Height = BM.bmHeight;
+            WinSys().Paint.Caret.Width = BM.bmWidth;
+            WinSys().Paint.Caret.Height = BM.bmHeight;
         }
     }
-    gCaret.HideCount = 1;
-    gCaret.BlinkStart = ClockNow();
+    WinSys().Paint.Caret.HideCount = 1;
+    WinSys().Paint.Caret.BlinkStart = ClockNow();
     return TRUE;
 }
 
 BOOL DestroyCaret()
 {
-    if (!gCaret.Wnd)
+    if (!WinSys().Paint.Caret.Wnd)
         return FALSE;
     RefreshCaret();
-    gCaret = TCaretState();
+    WinSys().Paint.Caret = TCaretState();
     return TRUE;
 }
 
 BOOL ShowCaret(HWND Wnd)
 {
-    if (!gCaret.Wnd || (Wnd && Wnd != gCaret.Wnd) || gCaret.HideCount == 0)
+    if (!WinSys().Paint.Caret.Wnd || (Wnd && Wnd != WinSys().Paint.Caret.Wnd) ||
+        WinSys().Paint.Caret.HideCount == 0)
         return FALSE;
-    if (--gCaret.HideCount == 0) {
-        gCaret.BlinkStart = ClockNow();
+    if (--WinSys().Paint.Caret.HideCount == 0) {
+        WinSys().Paint.Caret.BlinkStart = ClockNow();
         RefreshCaret();
     }
     return TRUE;
@@ -938,40 +922,40 @@ BOOL ShowCaret(HWND Wnd)
 
 BOOL HideCaret(HWND Wnd)
 {
-    if (!gCaret.Wnd || (Wnd && Wnd != gCaret.Wnd))
+    if (!WinSys().Paint.Caret.Wnd || (Wnd && Wnd != WinSys().Paint.Caret.Wnd))
         return FALSE;
-    if (gCaret.HideCount++ == 0)
+    if (WinSys().Paint.Caret.HideCount++ == 0)
         RefreshCaret();
     return TRUE;
 }
 
 BOOL SetCaretPos(int X, int Y)
 {
-    if (!gCaret.Wnd)
+    if (!WinSys().Paint.Caret.Wnd)
         return FALSE;
     RefreshCaret();
-    gCaret.Pos = POINT{X, Y};
-    gCaret.BlinkStart = ClockNow();
+    WinSys().Paint.Caret.Pos = POINT{X, Y};
+    WinSys().Paint.Caret.BlinkStart = ClockNow();
     RefreshCaret();
     return TRUE;
 }
 
 BOOL GetCaretPos(POINT* Point)
 {
-    if (!Point || !gCaret.Wnd)
+    if (!Point || !WinSys().Paint.Caret.Wnd)
         return FALSE;
-    *Point = gCaret.Pos;
+    *Point = WinSys().Paint.Caret.Pos;
     return TRUE;
 }
 
 UINT GetCaretBlinkTime()
 {
-    return gBlinkTime;
+    return WinSys().Paint.BlinkTime;
 }
 
 BOOL SetCaretBlinkTime(UINT Milliseconds)
 {
-    gBlinkTime = Milliseconds;
+    WinSys().Paint.BlinkTime = Milliseconds;
     ScheduleCaretBlink(NextBlinkMs());
     return TRUE;
 }

@@ -290,7 +290,7 @@ HWND HitWindow(HWND Top, POINT P, int* Hit)
 
 HWND WindowFromPoint(POINT Point)
 {
-    std::vector<HWND> List = gTopLevels;
+    std::vector<HWND> List = WinSys().Table.TopLevels;
     for (HWND H : List) {
         TWindow* W = Find(H);
         if (!W || !IsShown(W) || (W->Style & WS_DISABLED))

@@ -13,7 +13,7 @@ HWND NextToActivate(HWND Leaving)
     if (L && L->Owner)
         if (TWindow* O = Find(L->Owner); O && IsShown(O) && !(O->Style & WS_DISABLED))
             return O->Handle;
-    for (HWND H : gTopLevels) {
+    for (HWND H : WinSys().Table.TopLevels) {
         TWindow* W = Find(H);
         if (H != Leaving && W && IsShown(W) && !(W->Style & WS_DISABLED) &&
             !(W->ExStyle & WS_EX_NOACTIVATE) && !(W->ExStyle & WS_EX_TOOLWINDOW) && !IsDescendant(Leaving, H))

@@ -87,7 +87,8 @@ BOOL IsChild(HWND Parent, HWND Wnd)
 HWND GetWindow(HWND Wnd, UINT Cmd)
 {
     if (IsDesktop(Wnd))
-        return Cmd == GW_CHILD && !gTopLevels.empty() ? gTopLevels.front() : nullptr;
+        return Cmd == GW_CHILD && !WinSys().Table.TopLevels.empty() ? WinSys().Table.TopLevels.front()
+                                                                    : nullptr;
     TWindow* W = Find(Wnd);
     if (!W)
         return nullptr;
@@ -113,7 +114,7 @@ HWND GetWindow(HWND Wnd, UINT Cmd)
         return It == List->begin() ? nullptr : *--It;
     }
     case GW_ENABLEDPOPUP:
-        for (HWND H : gTopLevels)
+        for (HWND H : WinSys().Table.TopLevels)
             if (TWindow* X = Find(H);
                 X && X->Owner == Wnd && (X->Style & WS_VISIBLE) && !(X->Style & WS_DISABLED))
                 return H;
@@ -126,7 +127,7 @@ HWND GetWindow(HWND Wnd, UINT Cmd)
 HWND GetTopWindow(HWND Wnd)
 {
     if (!Wnd || IsDesktop(Wnd))
-        return gTopLevels.empty() ? nullptr : gTopLevels.front();
+        return WinSys().Table.TopLevels.empty() ? nullptr : WinSys().Table.TopLevels.front();
     return GetWindow(Wnd, GW_CHILD);
 }
 
@@ -134,9 +135,9 @@ HWND FindWindowEx(HWND Parent, HWND ChildAfter, const char* ClassName, const cha
 {
     std::vector<HWND> List;
     if (Parent == HWND_MESSAGE)
-        List = gMessageOnly;
+        List = WinSys().Table.MessageOnly;
     else if (!Parent || IsDesktop(Parent))
-        List = gTopLevels;
+        List = WinSys().Table.TopLevels;
     else if (TWindow* P = Find(Parent))
         List = P->Children;
     else
@@ -169,7 +170,7 @@ BOOL EnumWindows(WNDENUMPROC Func, LPARAM Param)
 {
     if (!Func)
         return FALSE;
-    std::vector<HWND> List = gTopLevels;
+    std::vector<HWND> List = WinSys().Table.TopLevels;
     for (HWND H : List)
         if (Find(H) && !Func(H, Param))
             return FALSE;
@@ -180,7 +181,7 @@ BOOL EnumThreadWindows(DWORD ThreadId, WNDENUMPROC Func, LPARAM Param)
 {
     if (!Func)
         return FALSE;
-    std::vector<HWND> List = gTopLevels;
+    std::vector<HWND> List = WinSys().Table.TopLevels;
     bool Any = false;
     for (HWND H : List) {
         TWindow* W = Find(H);

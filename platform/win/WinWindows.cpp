@@ -19,22 +19,14 @@
 
 namespace win {
 
-std::vector<HWND> gTopLevels;
-std::vector<HWND> gMessageOnly;
 HWND const gDesktop = reinterpret_cast<HWND>(std::uintptr_t(0x10010));
 
 namespace {
 
-std::unordered_map<HWND, std::unique_ptr<TWindow>> gWindows;
-std::map<std::string, std::unique_ptr<TWndClassRec>> gClasses;
-std::vector<std::unique_ptr<TWindow>> gGraveyard;
-std::uintptr_t gNextHandle = 0x20000;
-int gDefaultPlace = 0;
-
 HWND NewHandle()
 {
-    gNextHandle += 4;
-    return reinterpret_cast<HWND>(gNextHandle);
+    WinSys().Table.NextHandle += 4;
+    return reinterpret_cast<HWND>(WinSys().Table.NextHandle);
 }
 
 } // namespace
@@ -54,8 +46,8 @@ void RemoveFrom(std::vector<HWND>& List, HWND Wnd)
 
 TWindow* Find(HWND Wnd)
 {
-    auto It = gWindows.find(Wnd);
-    return It == gWindows.end() ? nullptr : It->second.get();
+    auto It = WinSys().Table.Windows.find(Wnd);
+    return It == WinSys().Table.Windows.end() ? nullptr : It->second.get();
 }
 
 bool IsDesktop(HWND Wnd)
@@ -64,18 +56,18 @@ bool IsDesktop(HWND Wnd)
 }
 std::vector<HWND>& TopLevels()
 {
-    return gTopLevels;
+    return WinSys().Table.TopLevels;
 }
 
 std::vector<HWND>* SiblingList(TWindow* W)
 {
     if (W->MessageOnly)
-        return &gMessageOnly;
+        return &WinSys().Table.MessageOnly;
     if (W->Parent) {
         TWindow* P = Find(W->Parent);
         return P ? &P->Children : nullptr;
     }
-    return &gTopLevels;
+    return &WinSys().Table.TopLevels;
 }
 
 HWND Root(HWND Wnd)
@@ -316,18 +308,7 @@ void RaiseInSiblings(TWindow* W, HWND InsertAfter, bool MoveOwned)
 
 void DestroyGraveyard()
 {
-    gGraveyard.clear();
-}
-
-void ResetMessageOnlyWindows()
-{
-    std::vector<HWND> List = gMessageOnly;
-    for (HWND H : List)
-        DestroyWindow(H);
-    gMessageOnly.clear();
-    gDefaultPlace = 0;
-    SystemParametersInfo(SPI_SETWORKAREA, 0, nullptr, 0);
-    SystemParametersInfo(SPI_SETNONCLIENTMETRICS, 0, nullptr, 0);
+    WinSys().Table.Graveyard.clear();
 }
 
 } // namespace win
@@ -342,7 +323,7 @@ ATOM RegisterClass(const WNDCLASS* WndClass)
     if (!WndClass || !WndClass->lpszClassName || !*WndClass->lpszClassName)
         return 0;
     std::string Key = Lower(WndClass->lpszClassName);
-    if (gClasses.count(Key))
+    if (WinSys().Table.Classes.count(Key))
         return 0;
     auto Rec = std::make_unique<TWndClassRec>();
     Rec->Class = *WndClass;
@@ -353,27 +334,27 @@ ATOM RegisterClass(const WNDCLASS* WndClass)
     Rec->Class.lpszMenuName = Rec->MenuName.empty() ? nullptr : Rec->MenuName.c_str();
     if (!Rec->Class.lpfnWndProc)
         Rec->Class.lpfnWndProc = DefWindowProc;
-    gClasses[Key] = std::move(Rec);
+    WinSys().Table.Classes[Key] = std::move(Rec);
     static ATOM NextAtom = 0xC000;
     return NextAtom++;
 }
 
 BOOL UnregisterClass(const char* ClassName, HINSTANCE)
 {
-    auto It = gClasses.find(Lower(ClassName));
-    if (It == gClasses.end())
+    auto It = WinSys().Table.Classes.find(Lower(ClassName));
+    if (It == WinSys().Table.Classes.end())
         return FALSE;
-    for (auto& [H, W] : gWindows)
+    for (auto& [H, W] : WinSys().Table.Windows)
         if (W->Class == It->second.get())
             return FALSE; // still in use
-    gClasses.erase(It);
+    WinSys().Table.Classes.erase(It);
     return TRUE;
 }
 
 BOOL GetClassInfo(HINSTANCE, const char* ClassName, WNDCLASS* WndClass)
 {
-    auto It = gClasses.find(Lower(ClassName));
-    if (It == gClasses.end())
+    auto It = WinSys().Table.Classes.find(Lower(ClassName));
+    if (It == WinSys().Table.Classes.end())
         return FALSE;
     if (WndClass)
         *WndClass = It->second->Class;
@@ -453,8 +434,8 @@ HWND CreateWindowExWithProc(DWORD ExStyle, const char* ClassName, const char* Wi
                             int Y, int Width, int Height, HWND Parent, HMENU Menu, HINSTANCE Instance,
                             void* Param, WNDPROC Proc)
 {
-    auto It = gClasses.find(Lower(ClassName));
-    if (It == gClasses.end())
+    auto It = WinSys().Table.Classes.find(Lower(ClassName));
+    if (It == WinSys().Table.Classes.end())
         return nullptr;
     bool MessageOnly = Parent == HWND_MESSAGE;
     if (MessageOnly || IsDesktop(Parent))
@@ -485,7 +466,7 @@ HWND CreateWindowExWithProc(DWORD ExStyle, const char* ClassName, const char* Wi
             W->Owner = Root(Parent);
     }
     if (X == CW_USEDEFAULT) {
-        int Step = 26 * (gDefaultPlace++ % 8);
+        int Step = 26 * (WinSys().Table.DefaultPlace++ % 8);
         X = 26 + Step;
         Y = 26 + Step;
     }
@@ -503,9 +484,9 @@ HWND CreateWindowExWithProc(DWORD ExStyle, const char* ClassName, const char* Wi
     if (Style & WS_VSCROLL)
         W->VScroll.Info.nMax = 100;
     HWND Handle = W->Handle;
-    gWindows[Handle] = std::move(Rec);
+    WinSys().Table.Windows[Handle] = std::move(Rec);
     if (MessageOnly)
-        gMessageOnly.insert(gMessageOnly.begin(), Handle);
+        WinSys().Table.MessageOnly.insert(WinSys().Table.MessageOnly.begin(), Handle);
     else
         RaiseInSiblings(W, HWND_TOP);
 
@@ -617,9 +598,9 @@ void SendNcDestroy(HWND Wnd)
     DestroyHost(W);
     if (std::vector<HWND>* List = SiblingList(W))
         RemoveFrom(*List, Wnd);
-    auto It = gWindows.find(Wnd);
-    gGraveyard.push_back(std::move(It->second));
-    gWindows.erase(It);
+    auto It = WinSys().Table.Windows.find(Wnd);
+    WinSys().Table.Graveyard.push_back(std::move(It->second));
+    WinSys().Table.Windows.erase(It);
 }
 
 } // namespace
@@ -632,7 +613,7 @@ BOOL DestroyWindow(HWND Wnd)
     W->Destroying = true;
     // Owned windows go first.
     std::vector<HWND> Owned;
-    for (HWND H : gTopLevels)
+    for (HWND H : WinSys().Table.TopLevels)
         if (TWindow* X = Find(H); X && X->Owner == Wnd)
             Owned.push_back(H);
     for (HWND H : Owned)

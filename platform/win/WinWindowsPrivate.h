@@ -1,5 +1,5 @@
-// What the files of the window table share beyond WinState.h: the lists of top-level and
-// message-only windows, the desktop's handle, and two small helpers.
+// What the files of the window table share beyond WinState.h: the desktop's handle and two
+// small helpers.
 #pragma once
 
 #include "platform/qt/WinState.h"
@@ -9,9 +9,7 @@
 
 namespace win {
 
-// Top-level windows, topmost first, and the message-only windows (HWND_MESSAGE's children).
-extern std::vector<HWND> gTopLevels;
-extern std::vector<HWND> gMessageOnly;
+// The desktop's handle.
 extern HWND const gDesktop;
 
 // Class names and module names compare without regard to case.
