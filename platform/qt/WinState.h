@@ -264,6 +264,8 @@ bool DesktopOverlayVisible();
 void ResetMessageOnlyWindows();
 void ResetQueueState();
 void ResetPaintState();
+// What SPI_GETNONCLIENTMETRICS gives in place of the fixed table (null: the table again).
+void SetNonClientMetrics(const NONCLIENTMETRICS* Metrics);
 int CursorShowCount(); // ShowCursor's counter (the cursor shows while it is >= 0)
 void ProcessQtEvents(bool Wait, int TimeoutMs);
 

@@ -276,6 +276,11 @@ std::int64_t WindowImageBytes()
     return Bytes;
 }
 
+void SetTestNonClientMetrics(const NONCLIENTMETRICS* Metrics)
+{
+    SetNonClientMetrics(Metrics);
+}
+
 void ResetWindowModel()
 {
     for (int Round = 0; Round < 4; ++Round) {

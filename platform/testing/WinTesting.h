@@ -56,6 +56,10 @@ TDibImage CaptureDesktopOverlay();
 // Whether the overlay window is on screen (it is only while something is drawn on it).
 bool DesktopOverlayShown();
 
+// Makes SPI_GETNONCLIENTMETRICS give Metrics (fonts and sizes of a desktop with other settings)
+// until ResetWindowModel; null gives the fixed table again.
+void SetTestNonClientMetrics(const NONCLIENTMETRICS* Metrics);
+
 // Destroys every window, removes hooks, timers, capture, focus, the queue's contents, the
 // cursor clip and the key state, clears the desktop overlay and switches the test clock off.
 void ResetWindowModel();

@@ -326,8 +326,7 @@ void ResetMessageOnlyWindows()
         DestroyWindow(H);
     gMessageOnly.clear();
     gDefaultPlace = 0;
-    SystemParametersInfo(SPI_SETWORKAREA, 0, nullptr, 0);
-    SystemParametersInfo(SPI_SETNONCLIENTMETRICS, 0, nullptr, 0);
+    SetNonClientMetrics(nullptr);
 }
 
 } // namespace win
