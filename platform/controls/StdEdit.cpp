@@ -1809,11 +1809,6 @@ TEditState* EditStateOf(TWinControl* C)
 
 } // namespace
 
-void SetEditMeasuredFromStart(int Characters)
-{
-    TEditLines::NearStart() = Characters > 0 ? Characters : TEditLines::DefaultNearStart;
-}
-
 void RegisterEditClass()
 {
     WNDCLASS WC;
