@@ -290,6 +290,7 @@ void ResetWindowModel()
     }
     ResetMessageOnlyWindows();
     ResetQueueState();
+    ResetTestClock();
     ResetPaintState();
     gSimButtons = Qt::NoButton;
     ResetSimulatedDesktop();

@@ -694,8 +694,12 @@ void EnsureBlinkTimer()
     gBlinkTimer = new QTimer;
     gBlinkTimer->setInterval(100);
     QObject::connect(gBlinkTimer, &QTimer::timeout, [] {
-        if (TestClockActive())
+        // The caret's phase follows the model's clock: nothing changes while it stands still.
+        static DWORD Seen = 0;
+        DWORD T = ClockNow();
+        if (T == Seen)
             return;
+        Seen = T;
         if (TWindow* W = Find(Caret().Wnd))
             SurfaceChanged(W);
     });

@@ -2,6 +2,7 @@
 // turned into messages, key state, capture, focus and activation, cursors, timers and the clock.
 #include "platform/graphics/Graphics.h"
 #include "platform/graphics/Resources.h"
+#include "platform/qt/WinClock.h"
 #include "platform/qt/WinState.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -11,7 +12,6 @@
 #include <QThread>
 
 #include <algorithm>
-#include <chrono>
 #include <list>
 #include <map>
 #include <mutex>
@@ -57,17 +57,6 @@ HWND gLastDownWnd = nullptr;
 DWORD gLastDownTime = 0;
 POINT gLastDownPt;
 UINT gDoubleClickTime = 500;
-
-// The clock.
-bool gTestClock = false;
-DWORD gTestTime = 0;
-std::function<bool()> gWaitHandler;
-DWORD RealNow()
-{
-    using namespace std::chrono;
-    static const auto Start = steady_clock::now();
-    return static_cast<DWORD>(duration_cast<milliseconds>(steady_clock::now() - Start).count()) + 1000;
-}
 
 // Timers.
 struct TTimer {
@@ -768,7 +757,7 @@ namespace win {
 
 DWORD ClockNow()
 {
-    return gTestClock ? gTestTime : RealNow();
+    return Clock().Ticks();
 }
 
 DWORD NewInputId()
@@ -1040,38 +1029,18 @@ namespace {
 // other threads come that way) and wakes for the next timer.
 void WaitFor(HWND Wnd, UINT Min, UINT Max)
 {
-    static bool Idle = false;
-    static std::chrono::steady_clock::time_point IdleSince;
-    if (PendingFor(Wnd, Min, Max)) {
-        Idle = false;
-        return;
-    }
-    if (gTestClock) {
-        if (gWaitHandler && gWaitHandler())
-            return;
-        ProcessQtEvents(true, 5);
-        // With the clock stopped and nobody feeding the queue, nothing will ever come: fail
-        // the waiting loop clearly instead of hanging the test.
-        auto T = std::chrono::steady_clock::now();
-        if (!Idle) {
-            Idle = true;
-            IdleSince = T;
-        } else if (!PendingFor(Wnd, Min, Max) && T - IdleSince > std::chrono::seconds(2)) {
-            Idle = false;
-            throw EInvalidOperation("WaitMessage: the queue is empty and the test clock stands still");
-        }
-        return;
-    }
-    Idle = false;
     // Timers already due that the filter does not take must not make this a busy loop.
-    int Timeout = -1;
-    DWORD T = ClockNow();
-    for (const TTimer& X : gTimers) {
-        int Left = static_cast<std::int32_t>(X.Due - T);
-        if (Left > 0)
-            Timeout = Timeout < 0 ? Left : std::min(Timeout, Left);
-    }
-    ProcessQtEvents(true, Timeout);
+    auto NextTimer = [] {
+        int Timeout = -1;
+        DWORD T = ClockNow();
+        for (const TTimer& X : gTimers) {
+            int Left = static_cast<std::int32_t>(X.Due - T);
+            if (Left > 0)
+                Timeout = Timeout < 0 ? Left : std::min(Timeout, Left);
+        }
+        return Timeout;
+    };
+    Clock().Wait([&] { return PendingFor(Wnd, Min, Max); }, NextTimer);
 }
 
 } // namespace
@@ -1786,66 +1755,39 @@ DWORD GetTickCount()
     return ClockNow();
 }
 
-void SetTestClock(bool On, DWORD StartTime)
-{
-    if (On) {
-        DWORD Was = ClockNow();
-        bool Switching = !gTestClock;
-        gTestClock = true;
-        gTestTime = StartTime ? StartTime : Was;
-        if (Switching)
-            for (TTimer& T : gTimers)
-                T.Due = gTestTime + T.Elapse;
-    } else {
-        gTestClock = false;
-        DWORD T0 = RealNow();
-        for (TTimer& T : gTimers)
-            T.Due = T0 + T.Elapse;
-    }
-}
-
-bool TestClockActive()
-{
-    return gTestClock;
-}
-
-void AdvanceTestClock(DWORD Milliseconds)
-{
-    if (!gTestClock)
-        return;
-    DWORD Target = gTestTime + Milliseconds;
-    for (;;) {
-        TTimer* Best = nullptr;
-        for (TTimer& T : gTimers)
-            if (static_cast<std::int32_t>(Target - T.Due) >= 0 &&
-                (!Best || static_cast<std::int32_t>(T.Due - Best->Due) < 0))
-                Best = &T;
-        if (!Best)
-            break;
-        if (static_cast<std::int32_t>(Best->Due - gTestTime) > 0)
-            gTestTime = Best->Due;
-        Best->Due = gTestTime + Best->Elapse;
-        MSG M;
-        M.hwnd = Best->Wnd;
-        M.message = WM_TIMER;
-        M.wParam = Best->Id;
-        M.lParam = reinterpret_cast<LPARAM>(Best->Proc);
-        M.time = gTestTime;
-        M.pt = gCursor;
-        if (M.hwnd)
-            DispatchMessage(&M);
-        else if (Best->Proc)
-            Best->Proc(nullptr, WM_TIMER, M.wParam, M.time);
-    }
-    gTestTime = Target;
-}
-
-void SetWaitHandler(std::function<bool()> Handler)
-{
-    gWaitHandler = std::move(Handler);
-}
-
 namespace win {
+
+void RestartTimers(DWORD From)
+{
+    for (TTimer& T : gTimers)
+        T.Due = From + T.Elapse;
+}
+
+bool DispatchNextTimerTick(DWORD Until, DWORD& Time)
+{
+    TTimer* Best = nullptr;
+    for (TTimer& T : gTimers)
+        if (static_cast<std::int32_t>(Until - T.Due) >= 0 &&
+            (!Best || static_cast<std::int32_t>(T.Due - Best->Due) < 0))
+            Best = &T;
+    if (!Best)
+        return false;
+    if (static_cast<std::int32_t>(Best->Due - Time) > 0)
+        Time = Best->Due;
+    Best->Due = Time + Best->Elapse;
+    MSG M;
+    M.hwnd = Best->Wnd;
+    M.message = WM_TIMER;
+    M.wParam = Best->Id;
+    M.lParam = reinterpret_cast<LPARAM>(Best->Proc);
+    M.time = Time;
+    M.pt = gCursor;
+    if (M.hwnd)
+        DispatchMessage(&M);
+    else if (Best->Proc)
+        Best->Proc(nullptr, WM_TIMER, M.wParam, M.time);
+    return true;
+}
 
 int CursorShowCount()
 {
@@ -1871,8 +1813,6 @@ void ResetQueueState()
     gLastDownMsg = 0;
     gLastDownWnd = nullptr;
     gDoubleClickTime = 500;
-    gTestClock = false;
-    gWaitHandler = nullptr;
     gTimers.clear();
     for (auto& H : gHooks)
         H->Removed = true;
