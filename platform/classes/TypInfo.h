@@ -297,9 +297,6 @@ std::string GetEnumProp(TObject* Instance, const std::string& PropName);
 void SetEnumProp(TObject* Instance, const std::string& PropName, const std::string& Value);
 TObject* GetObjectProp(TObject* Instance, const std::string& PropName);
 bool IsPublishedProp(const TObject* Instance, const std::string& PropName);
-// Names of the properties whose value differs from their declared default, for tests that
-// check a constructor against the published defaults.
-std::vector<std::string> PropsDifferingFromDefault(TObject* Instance);
 
 // ---------------------------------------------------------------------------------------------
 // The builder behind TW_PUBLISH.
