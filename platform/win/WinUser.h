@@ -1100,8 +1100,8 @@ BOOL EnableScrollBar(HWND Wnd, UINT Bar, UINT Arrows);
 // fonts bold).
 int GetSystemMetrics(int Index);
 // SPI_GETWORKAREA (RECT*), SPI_GETNONCLIENTMETRICS (NONCLIENTMETRICS*, uiParam or cbSize must be
-// its size), SPI_GETICONTITLELOGFONT (LOGFONT*), SPI_GETBORDER, SPI_GETWHEELSCROLLLINES, SPI_GETDRAGFULLWINDOWS (BOOL*:
-// TRUE) and the animation flags (FALSE).
+// its size), SPI_GETICONTITLELOGFONT (LOGFONT*), SPI_GETBORDER, SPI_GETWHEELSCROLLLINES,
+// SPI_GETDRAGFULLWINDOWS (BOOL*: TRUE) and the animation flags (FALSE).
 BOOL SystemParametersInfo(UINT Action, UINT UiParam, void* PvParam, UINT WinIni);
 
 // ---------------------------------------------------------------------------------------------
