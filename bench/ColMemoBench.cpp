@@ -2,6 +2,8 @@
 // caret-line pass that follows typing one character, on a 10,000-line document and on documents
 // of one very long line, and a whole keystroke into a long minified script line. Each pass reads
 // the text it scans from the control, as a pass after a scroll or an edit does.
+#include "Iterations.h"
+
 #include "bench/ScriptPane.h"
 #include "components/colour-memo/ColMemo.h"
 #include "platform/app/Application.h"
@@ -186,26 +188,27 @@ BENCHMARK_CAPTURE(FullPass, OneMegabyteLineInTheMiddle, OneMegabyteLineInTheMidd
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(CaretLinePass, TenThousandLines, TenThousandLines())
     ->Unit(benchmark::kMicrosecond)
-    ->Iterations(300);
+    ->Iterations(FixedIterations(300));
 BENCHMARK_CAPTURE(CaretLinePass, OneMegabyteLineAtStart, OneMegabyteLineAtStart())
     ->Unit(benchmark::kMicrosecond)
-    ->Iterations(20);
+    ->Iterations(FixedIterations(20));
 
 BENCHMARK_CAPTURE(CaretLinePass, OneMegabyteLineInTheMiddle, OneMegabyteLineInTheMiddle())
     ->Unit(benchmark::kMicrosecond)
-    ->Iterations(20);
+    ->Iterations(FixedIterations(20));
 
 BENCHMARK_CAPTURE(TypeOneCharacter, TenThousandLines, TenThousandLines())
     ->Unit(benchmark::kMicrosecond)
-    ->Iterations(100);
+    ->Iterations(FixedIterations(100));
 BENCHMARK_CAPTURE(TypeOneCharacter, OneMegabyteLineInTheMiddle, OneMegabyteLineInTheMiddle())
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(4);
+    ->Iterations(FixedIterations(4));
 BENCHMARK_CAPTURE(TypeOneCharacter, MinifiedScriptLine, MinifiedScriptLine())
     ->Unit(benchmark::kMicrosecond)
-    ->Iterations(20);
+    ->Iterations(FixedIterations(20));
 
-// The span finding alone, over the whole text: what a pass costs before it draws anything.
+// The span finding alone, over the whole text: what a pass costs before it draws anything. The
+// argument 1 leaves only the first two rules enabled.
 void ScanOnly(benchmark::State& State, const TMemoDoc& Doc)
 {
     WithMemo(State, TMemoDoc{"x", 0, 0}, [&](TColorMemo* Memo) {
@@ -230,5 +233,8 @@ BENCHMARK_CAPTURE(ScanOnly, OneMegabyteLine, OneMegabyteLineAtStart())
     ->Unit(benchmark::kMillisecond)
     ->Arg(0)
     ->Arg(1);
-BENCHMARK_CAPTURE(ScanOnly, MinifiedScriptLine, MinifiedScriptLine())->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ScanOnly, MinifiedScriptLine, MinifiedScriptLine())
+    ->Unit(benchmark::kMillisecond)
+    ->Arg(0)
+    ->Arg(1);
 } // namespace

@@ -2,6 +2,8 @@
 // rules, unwrapped, both scroll bars), driven through the real input path: a step of the function
 // navigator on a 10 MB script, a key typed into a 1 MB minified line, End and a key in a 5 MB
 // line, and opening a 10 MB script and a 200 MB text file (time and the memory it takes).
+#include "Iterations.h"
+
 #include "apps/script-editor/FuncNav.h"
 #include "bench/ScriptPane.h"
 #include "components/colour-memo/ColMemo.h"
@@ -123,7 +125,7 @@ bool NavigatorStep(TColorMemo* Memo)
 
 void NavigatorStepOnTenMegabytes(benchmark::State& State)
 {
-    const std::string Text = Script(10 << 20);
+    const std::string Text = Script(FixedBytes(10 << 20));
     WithDocument(State, [&](TColorMemo* Memo) {
         Memo->SetText(Text);
         SetCaret(Memo, static_cast<int>(Text.size() / 2));
@@ -136,7 +138,7 @@ void NavigatorStepOnTenMegabytes(benchmark::State& State)
             State.SkipWithError("the navigator did not select the word");
     });
 }
-BENCHMARK(NavigatorStepOnTenMegabytes)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(NavigatorStepOnTenMegabytes)->Unit(benchmark::kMillisecond)->Iterations(FixedIterations(20));
 
 // ---- Keys in long lines -----------------------------------------------------------------------
 
@@ -163,7 +165,7 @@ void KeyInOneMegabyteLine(benchmark::State& State)
             State.SkipWithError("the keys did not reach the text");
     });
 }
-BENCHMARK(KeyInOneMegabyteLine)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(KeyInOneMegabyteLine)->Unit(benchmark::kMillisecond)->Iterations(FixedIterations(20));
 
 // End pressed at the start of a line of 5 MB, then a character typed there.
 void EndThenKeyInFiveMegabyteLine(benchmark::State& State)
@@ -188,7 +190,7 @@ void EndThenKeyInFiveMegabyteLine(benchmark::State& State)
         }
     });
 }
-BENCHMARK(EndThenKeyInFiveMegabyteLine)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(EndThenKeyInFiveMegabyteLine)->Unit(benchmark::kMillisecond)->Iterations(FixedIterations(3));
 
 // ---- Opening files ----------------------------------------------------------------------------
 
@@ -196,6 +198,7 @@ BENCHMARK(EndThenKeyInFiveMegabyteLine)->Unit(benchmark::kMillisecond)->Iteratio
 // holds more after it (MB) and the most it held more during it (peak MB).
 void Open(benchmark::State& State, std::size_t Bytes)
 {
+    Bytes = FixedBytes(Bytes);
     const TTempFile File(Script(Bytes));
     WithDocument(State, [&](TColorMemo* Memo) {
         bool First = true;
@@ -221,7 +224,11 @@ void Open(benchmark::State& State, std::size_t Bytes)
             State.SkipWithError("the file did not load");
     });
 }
-BENCHMARK_CAPTURE(Open, TenMegabyteScript, 10 << 20)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK_CAPTURE(Open, TwoHundredMegabyteText, 200 << 20)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK_CAPTURE(Open, TenMegabyteScript, 10 << 20)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(FixedIterations(3));
+BENCHMARK_CAPTURE(Open, TwoHundredMegabyteText, 200 << 20)
+    ->Unit(benchmark::kSecond)
+    ->Iterations(FixedIterations(1));
 
 } // namespace

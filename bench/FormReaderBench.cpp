@@ -1,5 +1,6 @@
 // Forms with very many components side by side: every component read is named, and naming one
-// looks its name up among its siblings, so the lookup must not walk them all.
+// looks its name up among its siblings, so the lookup must not walk them all; nor may inserting
+// one tell each of them. Reading grows in proportion to the count.
 #include "platform/classes/Classes.h"
 #include "platform/classes/FormReader.h"
 #include "platform/controls/Dialogs.h"

@@ -6,6 +6,7 @@
 #include "platform/classes/TypInfo.h"
 #include "platform/controls/Controls.h"
 #include "platform/qt/GdiSurface.h"
+#include "platform/qt/ShellPrivate.h"
 
 #include <QByteArray>
 #include <QClipboard>

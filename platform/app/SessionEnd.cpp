@@ -54,8 +54,3 @@ void ConnectSessionManager()
     Gui->installEventFilter(new TSessionEndFilter(Gui));
 }
 
-void SimulateSessionEnd()
-{
-    QEvent Quit(QEvent::Quit);
-    QCoreApplication::sendEvent(QCoreApplication::instance(), &Quit);
-}

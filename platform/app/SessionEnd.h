@@ -8,5 +8,3 @@
 // harmless without a manager.
 void ConnectSessionManager();
 
-// Tests: the session manager's last word as the desktop delivers it (a quit to the application).
-void SimulateSessionEnd();

@@ -10,7 +10,6 @@
 #include "platform/app/SystemCalls.h"
 #include "platform/win/WinUser.h"
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -101,22 +100,6 @@ using TNotifyIconData = NOTIFYICONDATA;
 // NIM_MODIFY: changes what uFlags names; NIM_DELETE removes it. FALSE for an unknown icon.
 BOOL Shell_NotifyIcon(DWORD Message, NOTIFYICONDATA* Data);
 
-// Tests: whether a tray exists (the desktop's answer when the override is off), an icon's
-// state, and a click on it as the desktop would report it.
-void SetTrayAvailableOverride(bool Override, bool Available = false);
-bool TrayAvailable();
-struct TTrayIconState {
-    bool Exists = false;
-    std::string Tip;
-    HICON Icon = nullptr;
-    UINT CallbackMessage = 0;
-};
-TTrayIconState TrayIconState(HWND Wnd, UINT ID);
-// Posts the callback messages a real press, release or double click on the icon makes
-// (MouseMessage: WM_LBUTTONUP for a click gives WM_LBUTTONDOWN then WM_LBUTTONUP; a
-// WM_LBUTTONDBLCLK gives WM_LBUTTONDBLCLK then WM_LBUTTONUP). False for an unknown icon.
-bool SimulateTrayClick(HWND Wnd, UINT ID, UINT MouseMessage);
-
 // ---------------------------------------------------------------------------------------------
 // Dropped files. A window registered with DragAcceptFiles (it gets WS_EX_ACCEPTFILES) receives
 // WM_DROPFILES when local files are dropped on it (or on a child without the style): wParam is
@@ -131,9 +114,3 @@ UINT DragQueryFile(HDROP Drop, UINT Index, char* File, UINT Size);
 // it lies in the client area.
 BOOL DragQueryPoint(HDROP Drop, POINT* Point);
 void DragFinish(HDROP Drop);
-// A drop handle holding Files at Point of the receiver's client area (the drop code and tests).
-HDROP CreateDropHandle(const std::vector<std::string>& Files, POINT Point, BOOL InClient = TRUE);
-// Tests: drops Files at (X, Y) of Wnd's client area as a desktop drop would, through the
-// window's host widget; the WM_DROPFILES is posted to the accepting window. False when no
-// window there accepts files.
-bool SimulateFileDrop(HWND Wnd, int X, int Y, const std::vector<std::string>& Files);

@@ -1,6 +1,7 @@
 // Files dropped from the desktop onto windows that accept them (WM_DROPFILES).
 #include "platform/app/ShellApi.h"
 
+#include "platform/qt/ShellPrivate.h"
 #include "platform/qt/WinHost.h"
 
 #include <QCoreApplication>
@@ -41,12 +42,6 @@ std::set<HWND>& Accepting()
     return *S;
 }
 
-HWND TopOf(HWND Wnd)
-{
-    HWND Root = GetAncestor(Wnd, GA_ROOT);
-    return Root ? Root : Wnd;
-}
-
 bool AcceptsFiles(HWND Wnd)
 {
     return IsWindow(Wnd) && (GetWindowLong(Wnd, GWL_EXSTYLE) & WS_EX_ACCEPTFILES);
@@ -80,7 +75,7 @@ std::vector<std::string> LocalFiles(const QMimeData* Mime)
 bool LocateWidget(QWidget* Widget, HWND& Top, QPoint& Offset)
 {
     if (HWND Wnd = WinWindowOfWidget(Widget)) {
-        Top = TopOf(Wnd);
+        Top = DropTopWindow(Wnd);
         QWidget* Host = WinHostWidget(Top);
         if (!Host)
             return false;
@@ -90,7 +85,7 @@ bool LocateWidget(QWidget* Widget, HWND& Top, QPoint& Offset)
     for (HWND Wnd : Accepting()) {
         if (!IsWindow(Wnd))
             continue;
-        HWND T = TopOf(Wnd);
+        HWND T = DropTopWindow(Wnd);
         if (WinHostWidget(T) == Widget) {
             Top = T;
             Offset = QPoint(0, 0);
@@ -102,7 +97,7 @@ bool LocateWidget(QWidget* Widget, HWND& Top, QPoint& Offset)
 
 void UpdateHostDrops(HWND Wnd)
 {
-    if (QWidget* Host = WinHostWidget(TopOf(Wnd)))
+    if (QWidget* Host = WinHostWidget(DropTopWindow(Wnd)))
         Host->setAcceptDrops(true);
 }
 
@@ -115,7 +110,7 @@ public:
             auto* W = qobject_cast<QWidget*>(O);
             if (W && W->isWindow())
                 for (HWND Wnd : Accepting())
-                    if (IsWindow(Wnd) && WinHostWidget(TopOf(Wnd)) == W)
+                    if (IsWindow(Wnd) && WinHostWidget(DropTopWindow(Wnd)) == W)
                         W->setAcceptDrops(true);
             return false;
         }
@@ -151,7 +146,15 @@ public:
     }
 };
 
-void EnsureFilter()
+} // namespace
+
+HWND DropTopWindow(HWND Wnd)
+{
+    HWND Root = GetAncestor(Wnd, GA_ROOT);
+    return Root ? Root : Wnd;
+}
+
+void EnsureDropFilter()
 {
     static TDropFilter* Filter = nullptr;
     if (Filter || !QCoreApplication::instance())
@@ -159,8 +162,6 @@ void EnsureFilter()
     Filter = new TDropFilter;
     QCoreApplication::instance()->installEventFilter(Filter);
 }
-
-} // namespace
 
 void DragAcceptFiles(HWND Wnd, BOOL Accept)
 {
@@ -175,7 +176,7 @@ void DragAcceptFiles(HWND Wnd, BOOL Accept)
         It = IsWindow(*It) ? std::next(It) : Accepting().erase(It);
     if (Accept) {
         Accepting().insert(Wnd);
-        EnsureFilter();
+        EnsureDropFilter();
         UpdateHostDrops(Wnd);
     } else {
         Accepting().erase(Wnd);
@@ -228,37 +229,4 @@ void DragFinish(HDROP Drop)
         return;
     Drops().erase(R);
     delete R;
-}
-
-bool SimulateFileDrop(HWND Wnd, int X, int Y, const std::vector<std::string>& Files)
-{
-    if (!IsWindow(Wnd))
-        return false;
-    const HWND Top = TopOf(Wnd);
-    QWidget* Host = WinHostWidget(Top);
-    if (!Host)
-        return false;
-    EnsureFilter();
-    // Qt offers a drag only to widgets that accept drops.
-    if (!Host->acceptDrops())
-        return false;
-    POINT Screen{X, Y};
-    ClientToScreen(Wnd, &Screen);
-    RECT TopRect{};
-    GetWindowRect(Top, &TopRect);
-    const QPointF Pos(Screen.x - TopRect.left, Screen.y - TopRect.top);
-    QMimeData Mime;
-    QList<QUrl> Urls;
-    for (const std::string& F : Files)
-        Urls << QUrl::fromLocalFile(QString::fromStdString(F));
-    Mime.setUrls(Urls);
-    QDragEnterEvent Enter(Pos.toPoint(), Qt::CopyAction, &Mime, Qt::LeftButton, Qt::NoModifier);
-    Enter.setAccepted(false);
-    QCoreApplication::sendEvent(Host, &Enter);
-    if (!Enter.isAccepted())
-        return false;
-    QDropEvent Drop(Pos, Qt::CopyAction, &Mime, Qt::LeftButton, Qt::NoModifier);
-    Drop.setAccepted(false);
-    QCoreApplication::sendEvent(Host, &Drop);
-    return Drop.isAccepted();
 }

@@ -2,6 +2,7 @@
 #include "platform/app/ShellApi.h"
 
 #include "platform/graphics/Graphics.h"
+#include "platform/qt/ShellPrivate.h"
 
 #include <QCoreApplication>
 #include <QCursor>
@@ -13,6 +14,7 @@
 #include <QThread>
 
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -20,12 +22,7 @@
 
 namespace {
 
-struct TTrayEntry {
-    HWND Wnd = nullptr;
-    UINT ID = 0;
-    UINT CallbackMessage = 0;
-    HICON Icon = nullptr;
-    std::string Tip;
+struct TTrayEntry : TTrayIconEntry {
     QPointer<QSystemTrayIcon> Qt; // null where the desktop has no tray (or tests say there is one)
 };
 
@@ -44,12 +41,10 @@ std::map<TKey, TTrayEntry>& Entries()
     return *M;
 }
 
-bool gOverride = false;
-bool gOverrideAvailable = false;
-
-bool RealTrayAvailable()
+std::function<bool()>& TrayProbe()
 {
-    return QCoreApplication::instance() && QSystemTrayIcon::isSystemTrayAvailable();
+    static auto* Probe = new std::function<bool()>(DesktopTrayAvailable);
+    return *Probe;
 }
 
 std::string TipText(const char* Tip)
@@ -78,8 +73,10 @@ void PostCallback(HWND Wnd, UINT ID, UINT Message, UINT Mouse)
     PostMessage(Wnd, Message, static_cast<WPARAM>(ID), static_cast<LPARAM>(Mouse));
 }
 
+} // namespace
+
 // The messages the desktop sends for one action on the icon.
-void PostAction(const TTrayEntry& E, UINT MouseMessage)
+void PostTrayAction(const TTrayIconEntry& E, UINT MouseMessage)
 {
     if (!E.CallbackMessage)
         return;
@@ -106,6 +103,8 @@ void PostAction(const TTrayEntry& E, UINT MouseMessage)
     }
 }
 
+namespace {
+
 void Activated(TKey Key, QSystemTrayIcon::ActivationReason Reason)
 {
     TTrayEntry Copy;
@@ -120,16 +119,16 @@ void Activated(TKey Key, QSystemTrayIcon::ActivationReason Reason)
     SetCursorPos(P.x(), P.y());
     switch (Reason) {
     case QSystemTrayIcon::Trigger:
-        PostAction(Copy, WM_LBUTTONUP);
+        PostTrayAction(Copy, WM_LBUTTONUP);
         break;
     case QSystemTrayIcon::DoubleClick:
-        PostAction(Copy, WM_LBUTTONDBLCLK);
+        PostTrayAction(Copy, WM_LBUTTONDBLCLK);
         break;
     case QSystemTrayIcon::Context:
-        PostAction(Copy, WM_RBUTTONUP);
+        PostTrayAction(Copy, WM_RBUTTONUP);
         break;
     case QSystemTrayIcon::MiddleClick:
-        PostAction(Copy, WM_MBUTTONUP);
+        PostTrayAction(Copy, WM_MBUTTONUP);
         break;
     default:
         break;
@@ -145,7 +144,7 @@ void SyncQt(TKey Key)
         return;
     TTrayEntry& E = It->second;
     if (!E.Qt) {
-        if (!RealTrayAvailable())
+        if (!DesktopTrayAvailable())
             return;
         E.Qt = new QSystemTrayIcon(QCoreApplication::instance());
         QObject::connect(E.Qt.data(), &QSystemTrayIcon::activated,
@@ -184,15 +183,19 @@ template <class F> void RunOnUi(F Fn)
 
 } // namespace
 
-void SetTrayAvailableOverride(bool Override, bool Available)
+bool DesktopTrayAvailable()
 {
-    gOverride = Override;
-    gOverrideAvailable = Available;
+    return QCoreApplication::instance() && QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+void SetTrayAvailableProbe(std::function<bool()> Probe)
+{
+    TrayProbe() = std::move(Probe);
 }
 
 bool TrayAvailable()
 {
-    return gOverride ? gOverrideAvailable : RealTrayAvailable();
+    return TrayProbe()();
 }
 
 BOOL Shell_NotifyIcon(DWORD Message, NOTIFYICONDATA* Data)
@@ -256,30 +259,12 @@ BOOL Shell_NotifyIcon(DWORD Message, NOTIFYICONDATA* Data)
     }
 }
 
-TTrayIconState TrayIconState(HWND Wnd, UINT ID)
+bool FindTrayIcon(HWND Wnd, UINT ID, TTrayIconEntry& Entry)
 {
-    TTrayIconState S;
     std::lock_guard<std::mutex> G(TrayLock());
     auto It = Entries().find(TKey{Wnd, ID});
     if (It == Entries().end())
-        return S;
-    S.Exists = true;
-    S.Tip = It->second.Tip;
-    S.Icon = It->second.Icon;
-    S.CallbackMessage = It->second.CallbackMessage;
-    return S;
-}
-
-bool SimulateTrayClick(HWND Wnd, UINT ID, UINT MouseMessage)
-{
-    TTrayEntry Copy;
-    {
-        std::lock_guard<std::mutex> G(TrayLock());
-        auto It = Entries().find(TKey{Wnd, ID});
-        if (It == Entries().end())
-            return false;
-        Copy = It->second;
-    }
-    PostAction(Copy, MouseMessage);
+        return false;
+    Entry = It->second;
     return true;
 }

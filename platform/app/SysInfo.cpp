@@ -1,4 +1,5 @@
 #include "platform/app/SysInfo.h"
+#include "platform/qt/SysInfoPrivate.h"
 
 #include "platform/qt/WinClock.h"
 #include "platform/rtl/SysUtils.h"
@@ -18,31 +19,24 @@
 #include <iterator>
 #include <limits>
 #include <mutex>
-#include <optional>
 #include <sstream>
 #include <thread>
 #include <unordered_set>
 #include <vector>
 
 // ---------------------------------------------------------------------------------------------
-// Test override
+// The filter of the reported figures
 
 namespace {
 
-std::optional<TSystemQueryOverride>& Override()
-{
-    static std::optional<TSystemQueryOverride> O;
-    return O;
-}
+TSystemQueryFilter gStandardFilter;
+TSystemQueryFilter* gFilter = &gStandardFilter;
 
 } // namespace
 
-void SetSystemQueryOverride(const TSystemQueryOverride* O)
+void SetSystemQueryFilter(TSystemQueryFilter* Filter)
 {
-    if (O)
-        Override() = *O;
-    else
-        Override().reset();
+    gFilter = Filter ? Filter : &gStandardFilter;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -85,11 +79,7 @@ BOOL GetVersionEx(OSVERSIONINFO* Info)
     Info->dwPlatformId = VER_PLATFORM_WIN32_NT;
     std::memset(Info->szCSDVersion, 0, sizeof Info->szCSDVersion);
     std::strncpy(Info->szCSDVersion, R.Text.c_str(), sizeof Info->szCSDVersion - 1);
-    if (const auto& O = Override()) {
-        Info->dwPlatformId = O->PlatformId.value_or(Info->dwPlatformId);
-        Info->dwMajorVersion = O->MajorVersion.value_or(Info->dwMajorVersion);
-        Info->dwMinorVersion = O->MinorVersion.value_or(Info->dwMinorVersion);
-    }
+    gFilter->Version(*Info);
     return TRUE;
 }
 
@@ -135,8 +125,7 @@ void GetSystemInfo(SYSTEM_INFO* Info)
     const unsigned Bits = std::min<unsigned>(Info->dwNumberOfProcessors, sizeof(std::uintptr_t) * 8);
     Info->dwActiveProcessorMask =
         Bits >= sizeof(std::uintptr_t) * 8 ? ~std::uintptr_t(0) : ((std::uintptr_t(1) << Bits) - 1);
-    if (const auto& O = Override())
-        Info->dwProcessorType = O->ProcessorType.value_or(Info->dwProcessorType);
+    gFilter->Processor(*Info);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -274,19 +263,6 @@ std::string MeminfoText()
     return Text.str();
 }
 
-void ApplyOverride(MEMORYSTATUSEX& S)
-{
-    const auto& O = Override();
-    if (!O)
-        return;
-    S.dwMemoryLoad = O->MemoryLoad.value_or(S.dwMemoryLoad);
-    S.ullAvailPhys = O->AvailPhys.value_or(S.ullAvailPhys);
-    S.ullAvailPageFile = O->AvailPageFile.value_or(S.ullAvailPageFile);
-    // The totals never read below what is free.
-    S.ullTotalPhys = std::max(S.ullTotalPhys, S.ullAvailPhys);
-    S.ullTotalPageFile = std::max(S.ullTotalPageFile, S.ullAvailPageFile);
-}
-
 } // namespace
 
 BOOL GlobalMemoryStatusEx(MEMORYSTATUSEX* Buffer)
@@ -294,7 +270,7 @@ BOOL GlobalMemoryStatusEx(MEMORYSTATUSEX* Buffer)
     if (!Buffer || Buffer->dwLength != sizeof(MEMORYSTATUSEX))
         return FALSE;
     *Buffer = MemoryStatusExFromMeminfo(MeminfoText());
-    ApplyOverride(*Buffer);
+    gFilter->Memory(*Buffer);
     return TRUE;
 }
 

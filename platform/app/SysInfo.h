@@ -7,7 +7,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string>
 
 // ---------------------------------------------------------------------------------------------
@@ -112,21 +111,6 @@ MEMORYSTATUSEX MemoryStatusExFromMeminfo(const std::string& Text);
 MEMORYSTATUS MemoryStatusFromMeminfo(const std::string& Text);
 // Free physical memory plus free paging space, in whole kilobytes: the about boxes' figure.
 std::int64_t AvailableMemoryKB(const MEMORYSTATUSEX& Status);
-
-// ---------------------------------------------------------------------------------------------
-// Test hook: figures that the queries above report in place of the machine's own, each only
-// when set (the rest stay the machine's). One override at a time, for the user-interface thread.
-struct TSystemQueryOverride {
-    std::optional<DWORD> PlatformId;
-    std::optional<DWORD> MajorVersion;
-    std::optional<DWORD> MinorVersion;
-    std::optional<DWORD> ProcessorType;
-    std::optional<DWORD> MemoryLoad;
-    std::optional<DWORDLONG> AvailPhys;
-    std::optional<DWORDLONG> AvailPageFile;
-};
-// nullptr: the machine's figures again. The override is copied.
-void SetSystemQueryOverride(const TSystemQueryOverride* Override);
 
 // ---------------------------------------------------------------------------------------------
 // Sleeping.

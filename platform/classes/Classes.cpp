@@ -395,7 +395,11 @@ void TComponent::RemoveFreeLink(TComponent* AComponent)
 
 void TComponent::Notification(TComponent* AComponent, TOperation Operation)
 {
-    if (Operation == opRemove && AComponent)
+    // Only a removal concerns the owned components, which may hold a reference to clear. Passing
+    // on every insert as well would tell each component of a form of every one read after it.
+    if (Operation != opRemove)
+        return;
+    if (AComponent)
         RemoveFreeNotification(AComponent);
     // A handler may free components: walk by index and re-check the bounds each time.
     for (int I = ComponentCount() - 1; I >= 0; --I) {

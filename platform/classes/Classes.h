@@ -262,8 +262,9 @@ public:
 protected:
     // Told when a component is inserted into (opInsert) or removed from (opRemove) this owner,
     // or when a component this one asked about is freed. The base version forgets a freed
-    // component's free-notification link and passes the news on to every owned component, so
-    // references between components of one form are cleared as well.
+    // component's free-notification link and passes the news of a removal on to every owned
+    // component, so references between components of one form are cleared as well; the news of
+    // an insert stays with the owner.
     virtual void Notification(TComponent* AComponent, TOperation Operation);
     void SetComponentStateItem(TComponentStateItem Item, bool On);
 

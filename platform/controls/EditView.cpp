@@ -1027,7 +1027,7 @@ void TEditView::Paint(QPainter& P, const QRect& Clip, const TColors& Colors) con
     const int MaxX =
         static_cast<int>(Offset.x() + std::max<qreal>(FViewport.width(), Widest) - FDoc->documentMargin());
     Er.setRight(std::min(Er.right(), MaxX));
-    P.setClipRect(Er);
+    P.setClipRect(Er, Qt::IntersectClip);
     P.setPen(Colors.Text);
     QTextCharFormat Selection;
     const bool Selected = FCursor.hasSelection();
@@ -1051,10 +1051,16 @@ void TEditView::Paint(QPainter& P, const QRect& Clip, const TColors& Colors) con
                 if (From < B.length() && To > 0 && To > From)
                     Selections.append(QTextLayout::FormatRange{From, To - From, Selection});
             }
+            // A line keeps to its own rows, as lines painted one by one over their own background
+            // do: a descender or a highlight taller than the pitch stays out of the next line, so
+            // repainting one line leaves nothing of it behind.
+            P.save();
+            P.setClipRect(QRectF(Er.left(), R.top(), Er.width(), R.height()), Qt::IntersectClip);
             if (FLines->Along(B))
                 FLines->Draw(P, B, Offset, Er, Selections);
             else
                 B.layout()->draw(&P, Offset, Selections, Er);
+            P.restore();
         }
         Offset.ry() += R.height();
         if (Offset.y() > FViewport.height())

@@ -158,6 +158,8 @@ struct TEditState {
         qreal Offset;
         int Blocks, Lines;
         int SelectionFrom, SelectionTo; // the blocks the selection starts and ends in
+        bool Selection;
+        int Revision;
     };
     int Editing = 0;
     TMark Before{};
@@ -171,7 +173,9 @@ struct TEditState {
                      Doc->blockCount(),
                      Doc->lineCount(),
                      Doc->findBlock(C.selectionStart()).blockNumber(),
-                     Doc->findBlock(C.selectionEnd()).blockNumber()};
+                     Doc->findBlock(C.selectionEnd()).blockNumber(),
+                     C.hasSelection(),
+                     Doc->revision()};
     }
 
     DWORD Style() const { return static_cast<DWORD>(GetWindowLong(Wnd, GWL_STYLE)); }
@@ -720,13 +724,15 @@ void UpdateCaret(TEditState* S)
 }
 
 // After anything that may change what shows: scroll bars, caret, and a repaint of Dirty (all of
-// the window when none), at once when Now, as the platform's edit draws typed text before it
-// notifies.
+// the window when none, nothing when empty). Typing and keys are painted when the queue is idle,
+// where the repaints they and a colouring memo ask for make one paint; scrolling and clicks at
+// once (Now), as the platform's edit paints while it scrolls.
 void Refresh(TEditState* S, bool Now, const RECT* Dirty = nullptr)
 {
     SyncScrollBars(S);
     UpdateCaret(S);
-    InvalidateRect(S->Wnd, Dirty, FALSE);
+    if (!Dirty || !IsRectEmpty(Dirty))
+        InvalidateRect(S->Wnd, Dirty, FALSE);
     if (Now && IsWindowVisible(S->Wnd))
         UpdateWindow(S->Wnd);
 }
@@ -752,18 +758,23 @@ private:
     TEditState* FS;
 };
 
-// The part of the client area an edit under way changed: its lines, or all of it when the view
-// moved, lines came or went, or nothing is known.
+// The part of the client area an edit or a key under way changed: its lines, or all of it when
+// the view moved, lines came or went, a selection showed before or after, or nothing is known. A
+// key that moved only the caret changed nothing (empty): the caret shows apart from the text.
 std::optional<RECT> EditedRect(TEditState* S)
 {
-    if (!S->Editing || S->ChangedTo < S->ChangedFrom)
+    if (!S->Editing)
         return std::nullopt;
     const TEditState::TMark Now = S->MarkNow();
     const TEditState::TMark& Was = S->Before;
     if (Now.TopLine != Was.TopLine || Now.HOffset != Was.HOffset || Now.Offset != Was.Offset ||
         Now.Blocks != Was.Blocks || Now.Lines != Was.Lines)
         return std::nullopt;
-    // The lines of the text changed and of the selection before and after (its highlight).
+    if (Now.Selection || Was.Selection)
+        return std::nullopt;
+    if (S->ChangedTo < S->ChangedFrom)
+        return Now.Revision == Was.Revision ? std::optional<RECT>(RECT{}) : std::nullopt;
+    // The lines of the text changed and of the caret before and after.
     const int First = std::min({S->ChangedFrom, Was.SelectionFrom, Now.SelectionFrom});
     const int Last = std::max({S->ChangedTo, Was.SelectionTo, Now.SelectionTo});
     const QRectF Top = S->View->BlockGeometry(S->Doc->findBlockByNumber(First));
@@ -776,13 +787,19 @@ std::optional<RECT> EditedRect(TEditState* S)
     return Out;
 }
 
+// Repaints what the edit or key under way changed, when the queue is idle.
+void RefreshEdited(TEditState* S)
+{
+    const std::optional<RECT> Dirty = EditedRect(S);
+    Refresh(S, false, Dirty ? &*Dirty : nullptr);
+}
+
 void TextChanged(TEditState* S, bool ByUser)
 {
     // The document told the map of the change already (contentsChange).
     if (ByUser)
         S->Modified = true;
-    const std::optional<RECT> Dirty = EditedRect(S);
-    Refresh(S, true, Dirty ? &*Dirty : nullptr);
+    RefreshEdited(S);
     if (S->Notifying)
         Notify(S, EN_CHANGE);
 }
@@ -893,18 +910,24 @@ void Render(TEditState* S, HDC DC)
                std::min(Box.bottom, C.bottom)};
     if (Box.right <= Box.left || Box.bottom <= Box.top)
         return;
+    // Straight into the surface: a paint after typing is one line of the window.
+    POINT Vp{};
+    GetViewportOrgEx(DC, &Vp);
     S->Painting = true;
-    QImage Tmp(Box.right - Box.left, Box.bottom - Box.top, QImage::Format_RGB32);
-    Tmp.fill(Back);
     {
-        QPainter P(&Tmp);
+        QPainter P(Img);
+        const QRegion Visible = gdi::VisibleRegionOf(DC);
+        if (!Visible.isEmpty())
+            P.setClipRegion(Visible);
+        P.translate(gdi::OriginOf(DC) + QPoint(Vp.x, Vp.y));
+        P.fillRect(QRect(Box.left, Box.top, Box.right - Box.left, Box.bottom - Box.top), Back);
         const RECT R = S->Rect();
-        P.translate(R.left - Box.left, R.top - Box.top);
+        P.translate(R.left, R.top);
         const QRect Viewport(0, 0, std::max<int>(0, R.right - R.left), std::max<int>(0, R.bottom - R.top));
         const QRect Clip = Viewport.intersected(
             QRect(Box.left - R.left, Box.top - R.top, Box.right - Box.left, Box.bottom - Box.top));
         if (S->PasswordChar) {
-            P.setClipRect(Clip);
+            P.setClipRect(Clip, Qt::IntersectClip);
             P.setFont(S->EditFont);
             P.setPen(Fore);
             const int N = static_cast<int>(S->Doc->toRawText().toUcs4().size());
@@ -915,14 +938,6 @@ void Render(TEditState* S, HDC DC)
         }
     }
     S->Painting = false;
-
-    POINT Vp{};
-    GetViewportOrgEx(DC, &Vp);
-    QPainter P(Img);
-    const QRegion Visible = gdi::VisibleRegionOf(DC);
-    if (!Visible.isEmpty())
-        P.setClipRegion(Visible);
-    P.drawImage(gdi::OriginOf(DC) + QPoint(Vp.x + Box.left, Vp.y + Box.top), Tmp);
 }
 
 void ScrollLines(TEditState* S, int Lines)
@@ -1671,7 +1686,7 @@ LRESULT WMKeyDown(TEditCall& C)
     if (SendKeyToView(S, Key, Modifiers()))
         TextChanged(S, true);
     else
-        Refresh(S, true);
+        RefreshEdited(S);
     return 0;
 }
 

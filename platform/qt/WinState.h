@@ -163,7 +163,11 @@ struct TCaretState {
     DWORD BlinkStart = 0;
 };
 const TCaretState& Caret();
-void SurfaceChanged(TWindow* W); // asks the host to repaint that window's pixels
+// Shows the caret's next phase; the milliseconds until the one after, -1 when it stopped blinking.
+int BlinkCaret();
+// Asks the host to repaint the window's pixels, all of them or those in Region (window coordinates).
+void SurfaceChanged(TWindow* W);
+void SurfaceChanged(TWindow* W, const QRegion& Region);
 void ForgetWindowDCs(HWND Wnd);
 // Re-points the window's open DCs at its new image, which begins Shift further into the window.
 void SurfaceReallocated(TWindow* W, QPoint Shift);
@@ -234,7 +238,10 @@ TCursorRec* FindCursor(HCURSOR Cursor);
 void SyncHost(TWindow* W); // create, move, show or hide the host of a top-level window
 void DestroyHost(TWindow* W);
 void SyncAttachedWidgets(); // geometry, visibility and clipping of every attached widget
-void UpdateHost(TWindow* Top, const QRect& WindowRect); // repaint part of a top-level window
+// Repaints part of a top-level window (window coordinates); an empty region repaints it all.
+void UpdateHost(TWindow* Top, const QRegion& WindowRegion);
+// Times the caret's next blink (the host calls BlinkCaret then); -1 stops the blinking.
+void ScheduleCaretBlink(int Milliseconds);
 void SetHostFocus(TWindow* W);
 // Asks the desktop to make the host of an activated top-level window its active window too.
 void ActivateHost(TWindow* W);

@@ -1,6 +1,5 @@
 #include "platform/rtl/SysUtils.h"
 
-#include <QLocale>
 #include <QString>
 
 #include <algorithm>
@@ -8,10 +7,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <functional>
 #include <limits>
-#include <sys/time.h>
 #include <vector>
 
 void Abort()
@@ -448,104 +445,95 @@ std::string FloatToStr(double Value)
     return GeneralText(Value, 15);
 }
 
-std::string FormatFloat(const std::string& Fmt, double Value)
+namespace {
+
+// Splits a format into its sections at ';' outside quotes (at most three); answers their number.
+int SplitSections(const std::string& Fmt, std::string (&sections)[3])
 {
-    if (Fmt.empty() || std::isnan(Value) || std::isinf(Value))
-        return FloatToStr(Value);
-    // Split into sections at ';' outside quotes.
-    std::string sections[3];
     int count = 1;
-    {
-        char quote = 0;
-        for (char c : Fmt) {
-            if (quote) {
-                if (c == quote)
-                    quote = 0;
-            } else if (c == '\'' || c == '"') {
-                quote = c;
-            } else if (c == ';') {
-                if (count == 3)
-                    break;
-                ++count;
-                continue;
+    char quote = 0;
+    for (char c : Fmt) {
+        if (quote) {
+            if (c == quote)
+                quote = 0;
+        } else if (c == '\'' || c == '"') {
+            quote = c;
+        } else if (c == ';') {
+            if (count == 3)
+                break;
+            ++count;
+            continue;
+        }
+        sections[count - 1] += c;
+    }
+    return count;
+}
+
+// One section of a FormatFloat format: placeholder counts and flags.
+struct TPicture {
+    int IntDigits = 0, IntZeros = 0, FracZeros = 0, FracDigits = 0;
+    bool Thousands = false, Point = false, Exp = false, ExpPlus = false;
+    int ExpDigits = 0;
+    int FirstIntZero = -1; // index among integer placeholders of the first '0'
+};
+
+TPicture AnalysePicture(const std::string& s)
+{
+    TPicture p;
+    char quote = 0;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const char c = s[i];
+        if (quote) {
+            if (c == quote)
+                quote = 0;
+            continue;
+        }
+        if (c == '\'' || c == '"') {
+            quote = c;
+        } else if (p.Exp) {
+            // Characters after the exponent are literals.
+        } else if (c == '0' || c == '#') {
+            if (p.Point) {
+                ++p.FracDigits;
+                if (c == '0')
+                    p.FracZeros = p.FracDigits;
+            } else {
+                if (c == '0' && p.FirstIntZero < 0)
+                    p.FirstIntZero = p.IntDigits;
+                ++p.IntDigits;
             }
-            sections[count - 1] += c;
+        } else if (c == '.') {
+            p.Point = true;
+        } else if (c == ',') {
+            p.Thousands = true;
+        } else if ((c == 'E' || c == 'e') && i + 1 < s.size() && (s[i + 1] == '+' || s[i + 1] == '-')) {
+            p.Exp = true;
+            p.ExpPlus = s[i + 1] == '+';
+            std::size_t j = i + 2;
+            while (j < s.size() && s[j] == '0') {
+                ++p.ExpDigits;
+                ++j;
+            }
+            i = j - 1;
         }
     }
+    if (p.FirstIntZero >= 0)
+        p.IntZeros = p.IntDigits - p.FirstIntZero;
+    return p;
+}
 
-    // Analyses one section: placeholder counts and flags.
-    struct TPicture {
-        int IntDigits = 0, IntZeros = 0, FracZeros = 0, FracDigits = 0;
-        bool Thousands = false, Point = false, Exp = false, ExpPlus = false;
-        int ExpDigits = 0;
-        int FirstIntZero = -1; // index among integer placeholders of the first '0'
-    };
-    auto analyse = [](const std::string& s) {
-        TPicture p;
-        char quote = 0;
-        for (std::size_t i = 0; i < s.size(); ++i) {
-            const char c = s[i];
-            if (quote) {
-                if (c == quote)
-                    quote = 0;
-                continue;
-            }
-            if (c == '\'' || c == '"') {
-                quote = c;
-            } else if (p.Exp) {
-                // Characters after the exponent are literals.
-            } else if (c == '0' || c == '#') {
-                if (p.Point) {
-                    ++p.FracDigits;
-                    if (c == '0')
-                        p.FracZeros = p.FracDigits;
-                } else {
-                    if (c == '0' && p.FirstIntZero < 0)
-                        p.FirstIntZero = p.IntDigits;
-                    ++p.IntDigits;
-                }
-            } else if (c == '.') {
-                p.Point = true;
-            } else if (c == ',') {
-                p.Thousands = true;
-            } else if ((c == 'E' || c == 'e') && i + 1 < s.size() && (s[i + 1] == '+' || s[i + 1] == '-')) {
-                p.Exp = true;
-                p.ExpPlus = s[i + 1] == '+';
-                std::size_t j = i + 2;
-                while (j < s.size() && s[j] == '0') {
-                    ++p.ExpDigits;
-                    ++j;
-                }
-                i = j - 1;
-            }
-        }
-        if (p.FirstIntZero >= 0)
-            p.IntZeros = p.IntDigits - p.FirstIntZero;
-        return p;
-    };
-
-    int which = 0;
-    bool minus = false;
-    const TPicture first = analyse(sections[0]);
-    {
-        // The section is chosen by the value as it will be shown (rounded).
-        TDecimal probe = ToDecimal(Value);
-        if (!first.Exp)
-            RoundDecimal(probe, first.FracDigits);
-        const bool zero = probe.Digits.empty();
-        if (zero && count >= 3 && !sections[2].empty())
-            which = 2;
-        else if (!zero && Value < 0 && count >= 2 && !sections[1].empty())
-            which = 1;
-        else
-            minus = !zero && Value < 0;
-    }
-    const std::string& section = sections[which];
-    const TPicture pic = which == 0 ? first : analyse(section);
-    const TFormatSettings& fs = FormatSettings();
-
-    // The digits to place.
+// The digits to place: the integer part (grouped when the picture says so), the fraction and
+// the exponent.
+struct TFloatDigits {
     std::string intText, fracText, expText;
+};
+
+TFloatDigits PlaceDigits(double Value, const TPicture& pic, const TFormatSettings& fs)
+{
+    TFloatDigits r;
+    std::string& intText = r.intText;
+    std::string& fracText = r.fracText;
+    std::string& expText = r.expText;
     TDecimal d = ToDecimal(std::fabs(Value));
     if (pic.Exp) {
         const int sig = std::max(1, std::min(pic.IntDigits + pic.FracDigits, 15));
@@ -579,8 +567,16 @@ std::string FormatFloat(const std::string& Fmt, double Value)
         fracText.pop_back();
     if (pic.Thousands)
         intText = GroupThousands(intText, fs.ThousandSeparator);
+    return r;
+}
 
-    // Lay the digits out where the placeholders are; literals stay in place.
+// Lays the digits out where the section's placeholders are; literals stay in place.
+std::string LayOut(const std::string& section, const TPicture& pic, const TFloatDigits& digits, bool minus,
+                   const TFormatSettings& fs)
+{
+    const std::string& intText = digits.intText;
+    const std::string& fracText = digits.fracText;
+    const std::string& expText = digits.expText;
     std::string out = minus ? "-" : "";
     bool intDone = false, pointDone = false;
     std::size_t fracPos = 0;
@@ -651,6 +647,39 @@ std::string FormatFloat(const std::string& Fmt, double Value)
     return out;
 }
 
+} // namespace
+
+std::string FormatFloat(const std::string& Fmt, double Value)
+{
+    if (Fmt.empty() || std::isnan(Value) || std::isinf(Value))
+        return FloatToStr(Value);
+    std::string sections[3];
+    const int count = SplitSections(Fmt, sections);
+
+    int which = 0;
+    bool minus = false;
+    const TPicture first = AnalysePicture(sections[0]);
+    {
+        // The section is chosen by the value as it will be shown (rounded).
+        TDecimal probe = ToDecimal(Value);
+        if (!first.Exp)
+            RoundDecimal(probe, first.FracDigits);
+        const bool zero = probe.Digits.empty();
+        if (zero && count >= 3 && !sections[2].empty())
+            which = 2;
+        else if (!zero && Value < 0 && count >= 2 && !sections[1].empty())
+            which = 1;
+        else
+            minus = !zero && Value < 0;
+    }
+    const std::string& section = sections[which];
+    const TPicture pic = which == 0 ? first : AnalysePicture(section);
+    const TFormatSettings& fs = FormatSettings();
+
+    const TFloatDigits digits = PlaceDigits(Value, pic, fs);
+    return LayOut(section, pic, digits, minus, fs);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Format
 
@@ -672,6 +701,77 @@ std::string Pad(std::string S, int Width, bool Left)
             S.insert(0, fill, ' ');
     }
     return S;
+}
+
+// The text of one argument converted by type ('d', 'u', 'x', 's', 'f', 'e', 'g', 'n', 'm', 'p')
+// with precision (-1: none), before padding.
+std::string ArgText(char type, const TVarRec& a, int precision, const std::string& Fmt)
+{
+    const bool isInt = a.Kind == TVarRec::vtInteger || a.Kind == TVarRec::vtUnsigned;
+    std::string text;
+    switch (type) {
+    case 'd':
+    case 'u':
+    case 'x': {
+        if (!isInt)
+            BadFormat(Fmt);
+        std::int64_t v = a.VInteger;
+        bool negative = false;
+        std::string digits;
+        if (type == 'd') {
+            negative = v < 0;
+            digits =
+                std::to_string(negative ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v));
+        } else {
+            // Negative values print as their 32-bit pattern when they fit it.
+            std::uint64_t u = static_cast<std::uint64_t>(v);
+            if (a.Kind == TVarRec::vtInteger && v < 0 && v >= std::numeric_limits<std::int32_t>::min())
+                u = static_cast<std::uint32_t>(v);
+            char buf[32];
+            std::snprintf(buf, sizeof buf, type == 'u' ? "%llu" : "%llX", static_cast<unsigned long long>(u));
+            digits = buf;
+        }
+        if (precision > 0 && static_cast<int>(digits.size()) < precision)
+            digits.insert(0, static_cast<std::size_t>(precision) - digits.size(), '0');
+        text = negative ? "-" + digits : digits;
+        break;
+    }
+    case 's':
+        if (a.Kind != TVarRec::vtString && a.Kind != TVarRec::vtChar)
+            BadFormat(Fmt);
+        text = precision >= 0 ? Utf8Prefix(a.VString, static_cast<std::size_t>(precision)) : a.VString;
+        break;
+    case 'f':
+    case 'e':
+    case 'g':
+    case 'n':
+    case 'm': {
+        if (a.Kind != TVarRec::vtExtended && !isInt)
+            BadFormat(Fmt);
+        const double v =
+            a.Kind == TVarRec::vtExtended
+                ? a.VExtended
+                : (a.Kind == TVarRec::vtUnsigned ? static_cast<double>(static_cast<std::uint64_t>(a.VInteger))
+                                                 : static_cast<double>(a.VInteger));
+        if (type == 'f' || type == 'n' || type == 'm')
+            text = FixedText(v, precision < 0 ? 2 : std::min(precision, 18), type != 'f');
+        else if (type == 'e')
+            text = ScientificText(v, precision < 0 ? 15 : precision, 3, true);
+        else
+            text = GeneralText(v, precision < 0 ? 15 : precision);
+        break;
+    }
+    case 'p': {
+        if (a.Kind != TVarRec::vtPointer)
+            BadFormat(Fmt);
+        text = IntToHex(static_cast<std::int64_t>(reinterpret_cast<std::uintptr_t>(a.VPointer)),
+                        static_cast<int>(sizeof(void*) * 2));
+        break;
+    }
+    default:
+        BadFormat(Fmt);
+    }
+    return text;
 }
 
 } // namespace
@@ -767,71 +867,7 @@ std::string Format(const std::string& Fmt, std::initializer_list<TVarRec> Args)
             BadFormat(Fmt);
         const char type = AsciiLower(Fmt[i++]);
         const TVarRec& a = takeArg();
-        const bool isInt = a.Kind == TVarRec::vtInteger || a.Kind == TVarRec::vtUnsigned;
-        std::string text;
-        switch (type) {
-        case 'd':
-        case 'u':
-        case 'x': {
-            if (!isInt)
-                BadFormat(Fmt);
-            std::int64_t v = a.VInteger;
-            bool negative = false;
-            std::string digits;
-            if (type == 'd') {
-                negative = v < 0;
-                digits = std::to_string(negative ? 0 - static_cast<std::uint64_t>(v)
-                                                 : static_cast<std::uint64_t>(v));
-            } else {
-                // Negative values print as their 32-bit pattern when they fit it.
-                std::uint64_t u = static_cast<std::uint64_t>(v);
-                if (a.Kind == TVarRec::vtInteger && v < 0 && v >= std::numeric_limits<std::int32_t>::min())
-                    u = static_cast<std::uint32_t>(v);
-                char buf[32];
-                std::snprintf(buf, sizeof buf, type == 'u' ? "%llu" : "%llX",
-                              static_cast<unsigned long long>(u));
-                digits = buf;
-            }
-            if (precision > 0 && static_cast<int>(digits.size()) < precision)
-                digits.insert(0, static_cast<std::size_t>(precision) - digits.size(), '0');
-            text = negative ? "-" + digits : digits;
-            break;
-        }
-        case 's':
-            if (a.Kind != TVarRec::vtString && a.Kind != TVarRec::vtChar)
-                BadFormat(Fmt);
-            text = precision >= 0 ? Utf8Prefix(a.VString, static_cast<std::size_t>(precision)) : a.VString;
-            break;
-        case 'f':
-        case 'e':
-        case 'g':
-        case 'n':
-        case 'm': {
-            if (a.Kind != TVarRec::vtExtended && !isInt)
-                BadFormat(Fmt);
-            const double v = a.Kind == TVarRec::vtExtended
-                                 ? a.VExtended
-                                 : (a.Kind == TVarRec::vtUnsigned
-                                        ? static_cast<double>(static_cast<std::uint64_t>(a.VInteger))
-                                        : static_cast<double>(a.VInteger));
-            if (type == 'f' || type == 'n' || type == 'm')
-                text = FixedText(v, precision < 0 ? 2 : std::min(precision, 18), type != 'f');
-            else if (type == 'e')
-                text = ScientificText(v, precision < 0 ? 15 : precision, 3, true);
-            else
-                text = GeneralText(v, precision < 0 ? 15 : precision);
-            break;
-        }
-        case 'p': {
-            if (a.Kind != TVarRec::vtPointer)
-                BadFormat(Fmt);
-            text = IntToHex(static_cast<std::int64_t>(reinterpret_cast<std::uintptr_t>(a.VPointer)),
-                            static_cast<int>(sizeof(void*) * 2));
-            break;
-        }
-        default:
-            BadFormat(Fmt);
-        }
+        std::string text = ArgText(type, a, precision, Fmt);
         out += Pad(std::move(text), width, left);
     }
     return out;
@@ -995,444 +1031,6 @@ int LastDelimiter(const std::string& Delimiters, const std::string& S)
 {
     const std::size_t p = S.find_last_of(Delimiters);
     return p == std::string::npos ? 0 : static_cast<int>(p) + 1;
-}
-
-// ---------------------------------------------------------------------------------------------
-// Dates and times
-
-namespace {
-
-constexpr double kMSecsPerDay = 86400000.0;
-const int kDaysInMonth[2][12] = {{31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31},
-                                 {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31}};
-bool IsLeapYear(int Year)
-{
-    return Year % 4 == 0 && (Year % 100 != 0 || Year % 400 == 0);
-}
-
-// Days from 0001-01-01 to the date (civil calendar, proleptic Gregorian).
-std::int64_t DaysFromCivil(int y, int m, int d)
-{
-    y -= m <= 2;
-    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const unsigned yoe = static_cast<unsigned>(y - era * 400);
-    const unsigned doy =
-        (153 * static_cast<unsigned>(m + (m > 2 ? -3 : 9)) + 2) / 5 + static_cast<unsigned>(d) - 1;
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + static_cast<std::int64_t>(doe) - 719468; // days since 1970-01-01
-}
-
-void CivilFromDays(std::int64_t z, int& y, int& m, int& d)
-{
-    z += 719468;
-    const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    const unsigned doe = static_cast<unsigned>(z - era * 146097);
-    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const unsigned mp = (5 * doy + 2) / 153;
-    d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-    m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-    y = static_cast<int>(static_cast<std::int64_t>(yoe) + era * 400 + (m <= 2));
-}
-
-const std::int64_t kUnixEpochAsDateTime = 25569; // 1970-01-01 in days since 1899-12-30
-
-// Milliseconds since 1899-12-30 for Value, rounded to the nearest millisecond; the fraction of a
-// negative date counts forward from midnight of its day, as the classic format stores it.
-std::int64_t DateTimeToMSecs(TDateTime Value)
-{
-    if (!std::isfinite(Value))
-        return 0;
-    Value = std::clamp(Value, -693593.0, 2958465.99999999);
-    double day = std::trunc(Value);
-    double frac = std::fabs(Value - day);
-    std::int64_t ms = static_cast<std::int64_t>(std::llround(frac * kMSecsPerDay));
-    return static_cast<std::int64_t>(day) * 86400000LL + (day < 0 ? -ms : ms);
-}
-
-// Converts a locale date/time pattern into the classic tokens.
-std::string FromLocalePattern(const QString& Pattern)
-{
-    std::string out;
-    const std::string p = Pattern.toStdString();
-    for (std::size_t i = 0; i < p.size();) {
-        const char c = p[i];
-        std::size_t run = 1;
-        while (i + run < p.size() && p[i + run] == c)
-            ++run;
-        switch (c) {
-        case 'd':
-            out += run >= 4 ? "dddd" : run == 3 ? "ddd" : run == 2 ? "dd" : "d";
-            break;
-        case 'M':
-        case 'L':
-            out += run >= 4 ? "mmmm" : run == 3 ? "mmm" : run == 2 ? "mm" : "m";
-            break;
-        case 'y':
-            out += run == 2 ? "yy" : "yyyy";
-            break;
-        case 'h':
-        case 'H':
-            out += run >= 2 ? "hh" : "h";
-            break;
-        case 'm':
-            out += run >= 2 ? "nn" : "n";
-            break;
-        case 's':
-            out += run >= 2 ? "ss" : "s";
-            break;
-        case 'z':
-            out += "zzz";
-            break;
-        case 'A':
-        case 'a':
-        case 'B': // a period of the day ("in the afternoon"), shown as the AM/PM marker
-            out += "AMPM";
-            // Qt writes the marker as "AP" or "ap".
-            if (c != 'B' && i + run < p.size() && (p[i + run] == 'P' || p[i + run] == 'p'))
-                ++run;
-            break;
-        case 't':
-            // Time zone names are not shown, nor the brackets some locales put around them.
-            if (!out.empty() && (out.back() == '(' || out.back() == '[') && i + run < p.size() &&
-                p[i + run] == (out.back() == '(' ? ')' : ']')) {
-                out.pop_back();
-                ++run;
-            }
-            break;
-        case '\'': {
-            const std::size_t end = p.find('\'', i + 1);
-            const std::string lit =
-                p.substr(i + 1, end == std::string::npos ? std::string::npos : end - i - 1);
-            if (!lit.empty())
-                out += '"' + lit + '"';
-            i = end == std::string::npos ? p.size() : end + 1;
-            continue;
-        }
-        default:
-            if (std::isalpha(static_cast<unsigned char>(c)))
-                out += '"' + std::string(run, c) + '"';
-            else
-                out.append(run, c);
-        }
-        i += run;
-    }
-    // Blanks left where a time zone was dropped, before or after the time.
-    return Trim(out);
-}
-
-TFormatSettings SettingsOf(const QLocale& loc)
-{
-    TFormatSettings fs;
-    if (loc.language() == QLocale::C)
-        return fs;
-    fs.ShortDateFormat = FromLocalePattern(loc.dateFormat(QLocale::ShortFormat));
-    fs.LongDateFormat = FromLocalePattern(loc.dateFormat(QLocale::LongFormat));
-    fs.ShortTimeFormat = FromLocalePattern(loc.timeFormat(QLocale::ShortFormat));
-    fs.LongTimeFormat = FromLocalePattern(loc.timeFormat(QLocale::LongFormat));
-    // Calls Visit for each character of a format outside its quoted literals.
-    auto unquoted = [](std::string& f, const std::function<void(char&)>& Visit) {
-        char quote = 0;
-        for (char& c : f) {
-            if (quote) {
-                if (c == quote)
-                    quote = 0;
-            } else if (c == '"' || c == '\'') {
-                quote = c;
-            } else {
-                Visit(c);
-            }
-        }
-    };
-    // The separator is the first punctuation between fields; a blank is never one ("AMPM h:nn"
-    // separates its hours with ":").
-    auto separator = [&](std::string f, char fallback) {
-        char found = 0;
-        unquoted(f, [&](char& c) {
-            if (!found && (c == '/' || c == '.' || c == '-' || c == ':'))
-                found = c;
-        });
-        return found ? found : fallback;
-    };
-    fs.DateSeparator = separator(fs.ShortDateFormat, '/');
-    fs.TimeSeparator = separator(fs.LongTimeFormat, separator(fs.ShortTimeFormat, ':'));
-    // Literal separators become the separator tokens so that changing them has effect.
-    unquoted(fs.ShortDateFormat, [&](char& c) {
-        if (c == fs.DateSeparator)
-            c = '/';
-    });
-    for (std::string* f : {&fs.ShortTimeFormat, &fs.LongTimeFormat})
-        unquoted(*f, [&](char& c) {
-            if (c == fs.TimeSeparator)
-                c = ':';
-        });
-    if (!loc.amText().isEmpty())
-        fs.TimeAMString = loc.amText().toStdString();
-    if (!loc.pmText().isEmpty())
-        fs.TimePMString = loc.pmText().toStdString();
-    for (int i = 0; i < 12; ++i) {
-        fs.ShortMonthNames[static_cast<std::size_t>(i)] =
-            loc.monthName(i + 1, QLocale::ShortFormat).toStdString();
-        fs.LongMonthNames[static_cast<std::size_t>(i)] =
-            loc.monthName(i + 1, QLocale::LongFormat).toStdString();
-    }
-    for (int i = 0; i < 7; ++i) {
-        const int qtDay = i == 0 ? 7 : i; // Qt counts Monday as 1
-        fs.ShortDayNames[static_cast<std::size_t>(i)] =
-            loc.dayName(qtDay, QLocale::ShortFormat).toStdString();
-        fs.LongDayNames[static_cast<std::size_t>(i)] = loc.dayName(qtDay, QLocale::LongFormat).toStdString();
-    }
-    return fs;
-}
-
-} // namespace
-
-TFormatSettings LocaleFormatSettings(const std::string& LocaleName)
-{
-    return SettingsOf(QLocale(QString::fromStdString(LocaleName)));
-}
-
-TFormatSettings& FormatSettings()
-{
-    static TFormatSettings settings = SettingsOf(QLocale::system());
-    return settings;
-}
-
-TDateTime EncodeDate(int Year, int Month, int Day)
-{
-    if (Year < 1 || Year > 9999 || Month < 1 || Month > 12 || Day < 1 ||
-        Day > kDaysInMonth[IsLeapYear(Year)][Month - 1])
-        throw EConvertError("Invalid argument to date encode");
-    return static_cast<double>(DaysFromCivil(Year, Month, Day) + kUnixEpochAsDateTime);
-}
-
-TDateTime EncodeTime(int Hour, int Min, int Sec, int MSec)
-{
-    if (Hour < 0 || Hour > 23 || Min < 0 || Min > 59 || Sec < 0 || Sec > 59 || MSec < 0 || MSec > 999)
-        throw EConvertError("Invalid argument to time encode");
-    return (((Hour * 60.0 + Min) * 60.0 + Sec) * 1000.0 + MSec) / kMSecsPerDay;
-}
-
-void DecodeDate(TDateTime Value, int& Year, int& Month, int& Day)
-{
-    // Truncation matches the encoding of negative dates (the day, then the time counted forward).
-    const std::int64_t days = DateTimeToMSecs(Value) / 86400000LL;
-    CivilFromDays(days - kUnixEpochAsDateTime, Year, Month, Day);
-}
-
-void DecodeTime(TDateTime Value, int& Hour, int& Min, int& Sec, int& MSec)
-{
-    std::int64_t ms = DateTimeToMSecs(Value) % 86400000LL;
-    if (ms < 0)
-        ms = -ms;
-    Hour = static_cast<int>(ms / 3600000);
-    Min = static_cast<int>(ms / 60000 % 60);
-    Sec = static_cast<int>(ms / 1000 % 60);
-    MSec = static_cast<int>(ms % 1000);
-}
-
-int DayOfWeek(TDateTime Value)
-{
-    const std::int64_t days = DateTimeToMSecs(Value) / 86400000LL;
-    // 1899-12-30 was a Saturday (7).
-    return static_cast<int>(((days + 6) % 7 + 7) % 7) + 1;
-}
-
-TDateTime Now()
-{
-    timeval tv{};
-    gettimeofday(&tv, nullptr);
-    std::tm local{};
-    const time_t secs = tv.tv_sec;
-    localtime_r(&secs, &local);
-    return EncodeDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday) +
-           EncodeTime(local.tm_hour, local.tm_min, std::min(local.tm_sec, 59),
-                      static_cast<int>(tv.tv_usec / 1000));
-}
-
-TDateTime Date()
-{
-    return std::floor(Now());
-}
-TDateTime Time()
-{
-    const TDateTime n = Now();
-    return n - std::floor(n);
-}
-
-std::string FormatDateTime(const std::string& Fmt, TDateTime Value)
-{
-    const TFormatSettings& fs = FormatSettings();
-    int year, month, day, hour, minute, sec, msec;
-    DecodeDate(Value, year, month, day);
-    DecodeTime(Value, hour, minute, sec, msec);
-    const int dow = DayOfWeek(Value) - 1;
-    auto two = [](int v) {
-        char b[8];
-        std::snprintf(b, sizeof b, "%02d", v);
-        return std::string(b);
-    };
-    // An "am/pm" marker anywhere in a format makes its hours 12-hour ones.
-    auto isTwelve = [](const std::string& f) {
-        const std::string upper = UpperCase(f);
-        return upper.find("AM/PM") != std::string::npos || upper.find("A/P") != std::string::npos ||
-               upper.find("AMPM") != std::string::npos;
-    };
-    std::string out;
-    bool lastWasHour = false;
-    int depth = 0;
-    std::function<void(const std::string&)> emitPart;
-    emitPart = [&](const std::string& f) {
-        if (++depth > 4) { // nested "c", "ddddd", "t" expand once or twice at most
-            --depth;
-            return;
-        }
-        const bool twelve = isTwelve(f);
-        std::size_t i = 0;
-        const std::size_t n = f.size();
-        while (i < n) {
-            const char c = f[i];
-            const char u = AsciiUpper(c);
-            std::size_t run = 1;
-            while (i + run < n && AsciiUpper(f[i + run]) == u)
-                ++run;
-            if (c == '"' || c == '\'') {
-                const std::size_t end = f.find(c, i + 1);
-                out.append(f, i + 1, end == std::string::npos ? std::string::npos : end - i - 1);
-                i = end == std::string::npos ? n : end + 1;
-                continue;
-            }
-            switch (u) {
-            case 'D':
-                if (run >= 6) {
-                    emitPart(fs.LongDateFormat);
-                    run = 6;
-                } else if (run == 5) {
-                    emitPart(fs.ShortDateFormat);
-                } else if (run == 4) {
-                    out += fs.LongDayNames[static_cast<std::size_t>(dow)];
-                } else if (run == 3) {
-                    out += fs.ShortDayNames[static_cast<std::size_t>(dow)];
-                } else if (run == 2) {
-                    out += two(day);
-                } else {
-                    out += std::to_string(day);
-                }
-                lastWasHour = false;
-                break;
-            case 'M':
-                // "m" after an hour means minutes, as in "h:m".
-                if (lastWasHour && run <= 2) {
-                    out += run == 2 ? two(minute) : std::to_string(minute);
-                } else if (run >= 4) {
-                    run = 4;
-                    out += fs.LongMonthNames[static_cast<std::size_t>(month - 1)];
-                } else if (run == 3) {
-                    out += fs.ShortMonthNames[static_cast<std::size_t>(month - 1)];
-                } else {
-                    out += run == 2 ? two(month) : std::to_string(month);
-                }
-                lastWasHour = false;
-                break;
-            case 'Y':
-                out += run <= 2 ? two(year % 100) : std::to_string(year);
-                lastWasHour = false;
-                break;
-            case 'H': {
-                int h = hour;
-                if (twelve) {
-                    h %= 12;
-                    if (h == 0)
-                        h = 12;
-                }
-                out += run >= 2 ? two(h) : std::to_string(h);
-                run = std::min<std::size_t>(run, 2);
-                lastWasHour = true;
-                break;
-            }
-            case 'N':
-                out += run >= 2 ? two(minute) : std::to_string(minute);
-                run = std::min<std::size_t>(run, 2);
-                lastWasHour = false;
-                break;
-            case 'S':
-                out += run >= 2 ? two(sec) : std::to_string(sec);
-                run = std::min<std::size_t>(run, 2);
-                lastWasHour = false;
-                break;
-            case 'Z': {
-                if (run >= 3) {
-                    char b[8];
-                    std::snprintf(b, sizeof b, "%03d", msec);
-                    out += b;
-                    run = 3;
-                } else {
-                    out += std::to_string(msec);
-                    run = 1;
-                }
-                break;
-            }
-            case 'T':
-                emitPart(run >= 2 ? fs.LongTimeFormat : fs.ShortTimeFormat);
-                run = std::min<std::size_t>(run, 2);
-                break;
-            case 'C':
-                emitPart(fs.ShortDateFormat);
-                if (hour || minute || sec) {
-                    out += ' ';
-                    emitPart(fs.LongTimeFormat);
-                }
-                run = 1;
-                break;
-            case 'A': {
-                const std::string rest = UpperCase(f.substr(i, 5));
-                if (rest.rfind("AMPM", 0) == 0) {
-                    out += hour < 12 ? fs.TimeAMString : fs.TimePMString;
-                    run = 4;
-                } else if (rest.rfind("AM/PM", 0) == 0) {
-                    const std::string word = hour < 12 ? f.substr(i, 2) : f.substr(i + 3, 2);
-                    out += word;
-                    run = 5;
-                } else if (rest.rfind("A/P", 0) == 0) {
-                    out += hour < 12 ? f.substr(i, 1) : f.substr(i + 2, 1);
-                    run = 3;
-                } else {
-                    out += c;
-                    run = 1;
-                }
-                break;
-            }
-            case '/':
-                out += fs.DateSeparator;
-                run = 1;
-                break;
-            case ':':
-                out += fs.TimeSeparator;
-                run = 1;
-                break;
-            default:
-                out += c;
-                run = 1;
-            }
-            i += run;
-        }
-        --depth;
-    };
-    emitPart(Fmt.empty() ? std::string("c") : Fmt);
-    return out;
-}
-
-std::string DateToStr(TDateTime Value)
-{
-    return FormatDateTime(FormatSettings().ShortDateFormat, Value);
-}
-std::string TimeToStr(TDateTime Value)
-{
-    return FormatDateTime(FormatSettings().LongTimeFormat, Value);
-}
-std::string DateTimeToStr(TDateTime Value)
-{
-    return FormatDateTime("c", Value);
 }
 
 // ---------------------------------------------------------------------------------------------

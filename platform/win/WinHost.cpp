@@ -639,6 +639,7 @@ QCursor QtCursorOf(HCURSOR C)
 }
 
 QTimer* gBlinkTimer = nullptr;
+DWORD gBlinkFrom = 0; // the model's time the caret's next turn was timed from
 
 // The host the model last asked the desktop to activate, and when: until the desktop has done
 // so, its reports of other windows are older than the request and are not followed.
@@ -691,19 +692,21 @@ void EnsureBlinkTimer()
     if (QGuiApplication::platformName() != QLatin1String("offscreen"))
         QObject::connect(qApp, &QGuiApplication::applicationStateChanged,
                          [](Qt::ApplicationState S) { SetApplicationActive(S == Qt::ApplicationActive); });
+    // It wakes only when the caret turns on or off (never early, or it would find the caret as
+    // it was), and then repaints the caret's cell alone.
     gBlinkTimer = new QTimer;
-    gBlinkTimer->setInterval(100);
+    gBlinkTimer->setSingleShot(true);
+    gBlinkTimer->setTimerType(Qt::PreciseTimer);
     QObject::connect(gBlinkTimer, &QTimer::timeout, [] {
-        // The caret's phase follows the model's clock: nothing changes while it stands still.
-        static DWORD Seen = 0;
-        DWORD T = ClockNow();
-        if (T == Seen)
+        // The caret turns with the model's clock: nothing to show while it has not moved.
+        if (ClockNow() == gBlinkFrom)
             return;
-        Seen = T;
-        if (TWindow* W = Find(Caret().Wnd))
-            SurfaceChanged(W);
+        const int Next = BlinkCaret();
+        if (Next >= 0) {
+            gBlinkFrom = ClockNow();
+            gBlinkTimer->start(Next);
+        }
     });
-    gBlinkTimer->start();
 }
 
 // The modifiers held on the desktop of the test input path, once it has sent something: the
@@ -1086,14 +1089,26 @@ void SyncAttachedWidgets()
         Detach(D);
 }
 
-void UpdateHost(TWindow* Top, const QRect& WindowRect)
+void UpdateHost(TWindow* Top, const QRegion& WindowRegion)
 {
     if (!Top || !Top->Host)
         return;
-    if (WindowRect.isEmpty())
+    if (WindowRegion.isEmpty())
         Top->Host->update();
     else
-        Top->Host->update(WindowRect);
+        Top->Host->update(WindowRegion);
+}
+
+void ScheduleCaretBlink(int Milliseconds)
+{
+    EnsureBlinkTimer();
+    if (!gBlinkTimer)
+        return;
+    gBlinkFrom = ClockNow();
+    if (Milliseconds < 0)
+        gBlinkTimer->stop();
+    else
+        gBlinkTimer->start(Milliseconds);
 }
 
 void SetHostFocus(TWindow* W)
@@ -1153,8 +1168,10 @@ void ProcessQtEvents(bool Wait, int TimeoutMs)
         QCoreApplication::processEvents(QEventLoop::AllEvents);
         return;
     }
+    // Never early: waking before the timer it waits for is due only means waiting again.
     QTimer Wake;
     Wake.setSingleShot(true);
+    Wake.setTimerType(Qt::PreciseTimer);
     if (TimeoutMs >= 0)
         Wake.start(TimeoutMs);
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);

@@ -21,6 +21,10 @@ struct TOpenDC {
     HDC DC = nullptr;
     HWND Wnd = nullptr;
     bool Desktop = false;
+    // The most the DC can change (window coordinates), and the surface's cache key when it was
+    // got: a DC got only to measure leaves the key as it was, and nothing needs showing again.
+    QRegion Reach;
+    qint64 SurfaceKey = 0;
 };
 std::vector<TOpenDC> gOpenDCs;
 HWND gLocked = nullptr;
@@ -61,14 +65,15 @@ void CopyToHrgn(HRGN Dest, const QRegion& R)
 HDC OpenWindowDC(TWindow* W, bool WholeWindow, const QRegion& ExtraClip, bool HasExtra, bool Exclude)
 {
     EnsureSurface(W);
-    QPoint Origin = (WholeWindow ? QPoint(0, 0) : QPoint(W->Client.left, W->Client.top)) - W->SurfaceAt;
+    const QPoint DeviceAt = WholeWindow ? QPoint(0, 0) : QPoint(W->Client.left, W->Client.top);
+    QPoint Origin = DeviceAt - W->SurfaceAt;
     QRegion Clip = WholeWindow ? QRegion(0, 0, W->Width(), W->Height()) : ClientArea(W);
     if (HasExtra)
         Clip = Exclude ? Clip - ExtraClip : Clip & ExtraClip;
     if (Clip.isEmpty())
         Clip = QRegion(-2, -2, 1, 1); // nothing visible, yet not "no clip"
     HDC DC = gdi::CreateImageDC(&W->Surface, Origin, Clip);
-    gOpenDCs.push_back(TOpenDC{DC, W->Handle, false});
+    gOpenDCs.push_back(TOpenDC{DC, W->Handle, false, Clip.translated(DeviceAt), W->Surface.cacheKey()});
     return DC;
 }
 
@@ -76,7 +81,7 @@ HDC OpenDesktopDC()
 {
     QImage& O = DesktopOverlay();
     HDC DC = gdi::CreateImageDC(&O, QPoint(0, 0), QRegion(0, 0, O.width(), O.height()));
-    gOpenDCs.push_back(TOpenDC{DC, GetDesktopWindow(), true});
+    gOpenDCs.push_back(TOpenDC{DC, GetDesktopWindow(), true, QRegion(), 0});
     return DC;
 }
 
@@ -119,10 +124,28 @@ bool CaretVisible()
     return gBlinkTime == 0 || (T / gBlinkTime) % 2 == 0;
 }
 
+// The caret's cell, window coordinates.
+QRect CaretRect(const TWindow* W)
+{
+    return QRect(W->Client.left + gCaret.Pos.x, W->Client.top + gCaret.Pos.y, gCaret.Width, gCaret.Height);
+}
+
+// Milliseconds until the caret next turns on or off; -1 while it does not blink.
+int NextBlinkMs()
+{
+    if (!gCaret.Wnd || gCaret.HideCount > 0 || gBlinkTime == 0 || !Find(gCaret.Wnd))
+        return -1;
+    const DWORD Into = (ClockNow() - gCaret.BlinkStart) % gBlinkTime;
+    return static_cast<int>(gBlinkTime - Into);
+}
+
+// Shows the caret's cell again (the caret appeared, went or moved there) and times its blinking
+// from now.
 void RefreshCaret()
 {
     if (TWindow* W = Find(gCaret.Wnd))
-        SurfaceChanged(W);
+        SurfaceChanged(W, CaretRect(W));
+    ScheduleCaretBlink(NextBlinkMs());
 }
 
 void PaintScrollBar(HDC DC, TWindow* W, int Bar)
@@ -252,30 +275,55 @@ const TCaretState& Caret()
     return gCaret;
 }
 
+int BlinkCaret()
+{
+    if (TWindow* W = Find(gCaret.Wnd))
+        SurfaceChanged(W, CaretRect(W));
+    return NextBlinkMs();
+}
+
 void Compose(TWindow* W, QPainter& P, QPoint Offset, const QRegion& Clip, bool ForCapture)
 {
     if (!W || Clip.isEmpty())
         return;
     EnsureSurface(W);
-    P.save();
-    P.setClipRegion(Clip);
-    P.drawImage(Offset + W->SurfaceAt, W->Surface);
     QPoint ClientAt = Offset + QPoint(W->Client.left, W->Client.top);
     QRegion ClientClip = Clip & QRegion(QRect(ClientAt, QSize(W->ClientWidth(), W->ClientHeight())));
-    if (ForCapture && W->Attached) {
-        QWidget* A = W->Attached;
-        P.setClipRegion(ClientClip);
-        A->render(&P, ClientAt, QRegion(), QWidget::DrawChildren);
-    }
-    P.restore();
-    for (auto It = W->Children.rbegin(); It != W->Children.rend(); ++It) {
-        TWindow* K = Find(*It);
+    // Every pixel is copied once: a child's surface holds all of it that can show, so the parent's
+    // shows only where no child is, and a child only where no sibling above it is.
+    struct TKid {
+        TWindow* W;
+        QPoint At;
+        QRegion Clip;
+    };
+    QRegion Covered;
+    std::vector<TKid> Kids;
+    for (HWND H : W->Children) {
+        TWindow* K = Find(H);
         if (!K || !(K->Style & WS_VISIBLE))
             continue;
-        QPoint KAt = ClientAt + QPoint(K->Window.left, K->Window.top);
-        QRegion KClip = ClientClip & QRegion(QRect(KAt, QSize(K->Width(), K->Height())));
-        Compose(K, P, KAt, KClip, ForCapture);
+        const QRect KRect(ClientAt + QPoint(K->Window.left, K->Window.top), QSize(K->Width(), K->Height()));
+        QRegion KClip = (ClientClip & KRect) - Covered;
+        Covered += KRect;
+        if (!KClip.isEmpty())
+            Kids.push_back(TKid{K, KRect.topLeft(), std::move(KClip)});
     }
+    const QPoint SurfaceAt = Offset + W->SurfaceAt;
+    const QRegion Own = (Clip - (Covered & ClientClip)) & QRect(SurfaceAt, W->Surface.size());
+    P.save();
+    P.setCompositionMode(QPainter::CompositionMode_Source);
+    for (const QRect& R : Own)
+        P.drawImage(R, W->Surface, R.translated(-SurfaceAt));
+    P.restore();
+    if (ForCapture && W->Attached) {
+        QWidget* A = W->Attached;
+        P.save();
+        P.setClipRegion(ClientClip);
+        A->render(&P, ClientAt, QRegion(), QWidget::DrawChildren);
+        P.restore();
+    }
+    for (TKid& K : Kids)
+        Compose(K.W, P, K.At, K.Clip, ForCapture);
     if (!ForCapture && gCaret.Wnd == W->Handle && CaretVisible()) {
         P.save();
         P.setClipRegion(ClientClip);
@@ -288,13 +336,21 @@ void Compose(TWindow* W, QPainter& P, QPoint Offset, const QRegion& Clip, bool F
 
 void SurfaceChanged(TWindow* W)
 {
+    if (W)
+        SurfaceChanged(W, QRegion(0, 0, W->Width(), W->Height()));
+}
+
+void SurfaceChanged(TWindow* W, const QRegion& Region)
+{
     if (!W || !IsShown(W))
         return;
     TWindow* Top = Find(Root(W->Handle));
     if (!Top)
         return;
-    QRect R = ScreenWindowRect(W).translated(-WindowOrigin(Top));
-    UpdateHost(Top, R);
+    const QRect R = ScreenWindowRect(W).translated(-WindowOrigin(Top));
+    const QRegion Changed = Region.translated(R.topLeft()) & R;
+    if (!Changed.isEmpty())
+        UpdateHost(Top, Changed);
 }
 
 void ForgetWindowDCs(HWND Wnd)
@@ -708,8 +764,8 @@ int ReleaseDC(HWND, HDC DC)
     DeleteDC(D.DC);
     if (D.Desktop)
         ShowDesktopOverlay(OverlayHasPixels());
-    else if (TWindow* W = Find(D.Wnd))
-        SurfaceChanged(W);
+    else if (TWindow* W = Find(D.Wnd); W && W->Surface.cacheKey() != D.SurfaceKey)
+        SurfaceChanged(W, D.Reach);
     return 1;
 }
 
@@ -784,11 +840,14 @@ int ScrollWindowEx(HWND Wnd, int Dx, int Dy, const RECT* Scroll, const RECT* Cli
             }
     }
     if ((W = Find(Wnd))) {
+        QRegion Changed(S.translated(W->Client.left, W->Client.top));
         if (gCaret.Wnd == Wnd) {
+            Changed += CaretRect(W);
             gCaret.Pos.x += Dx;
             gCaret.Pos.y += Dy;
+            Changed += CaretRect(W);
         }
-        SurfaceChanged(W);
+        SurfaceChanged(W, Changed);
     }
     return RegionType(Uncovered);
 }
@@ -913,6 +972,7 @@ UINT GetCaretBlinkTime()
 BOOL SetCaretBlinkTime(UINT Milliseconds)
 {
     gBlinkTime = Milliseconds;
+    ScheduleCaretBlink(NextBlinkMs());
     return TRUE;
 }
 

@@ -600,18 +600,18 @@ bool InputRange(UINT Min, UINT Max)
            Overlaps(WM_NCMOUSEMOVE, WM_NCMBUTTONDBLCLK);
 }
 
-// Parent before children, top-level windows in z-order.
-HWND FindPaint(HWND Wnd, HWND Filter)
+// Parent before children, top-level windows in z-order. Asked whenever the queue is empty, so
+// a child is known shown from its parent instead of from a walk up to its top-level window.
+HWND FindPaint(TWindow* W, HWND Filter, bool ParentShown)
 {
-    TWindow* W = Find(Wnd);
-    if (!W || !IsShown(W) || W->RedrawOff)
+    if (!W || W->RedrawOff || (ParentShown ? !(W->Style & WS_VISIBLE) : !IsShown(W)))
         return nullptr;
     if (IsLocked(W))
         return nullptr;
-    if (NeedsPaint(W) && MatchesWindow(Filter, Wnd))
-        return Wnd;
+    if (NeedsPaint(W) && MatchesWindow(Filter, W->Handle))
+        return W->Handle;
     for (HWND K : W->Children)
-        if (HWND P = FindPaint(K, Filter))
+        if (HWND P = FindPaint(Find(K), Filter, true))
             return P;
     return nullptr;
 }
@@ -690,7 +690,7 @@ bool PeekCore(MSG* Out, HWND Wnd, UINT Min, UINT Max, UINT Remove, bool Hooks = 
     if (!Got && InRange(WM_PAINT, Min, Max)) {
         std::vector<HWND> Tops = TopLevels();
         for (HWND T : Tops)
-            if (HWND P = FindPaint(T, Wnd)) {
+            if (HWND P = FindPaint(Find(T), Wnd, false)) {
                 M = MSG();
                 M.hwnd = P;
                 M.message = WM_PAINT;

@@ -16,6 +16,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/testing/AppTesting.h"
 #include "platform/testing/CurrentDir.h"
+#include "platform/testing/ShellTesting.h"
 #include "platform/testing/TestSupport.h"
 #include "platform/testing/WinTesting.h"
 

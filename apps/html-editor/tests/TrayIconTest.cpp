@@ -5,6 +5,7 @@
 #include "platform/app/ShellApi.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/testing/AppTesting.h"
+#include "platform/testing/ShellTesting.h"
 #include "platform/testing/TestSupport.h"
 
 #include <gtest/gtest.h>

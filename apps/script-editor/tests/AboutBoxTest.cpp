@@ -7,6 +7,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/testing/AppTesting.h"
 #include "platform/testing/ModalTesting.h"
+#include "platform/testing/SysInfoTesting.h"
 #include "platform/testing/TestSupport.h"
 #include "platform/testing/WinTesting.h"
 

@@ -8,6 +8,7 @@
 #include "platform/graphics/ImageCodecs.h"
 #include "platform/rtl/Streams.h"
 #include "platform/testing/AppTesting.h"
+#include "platform/testing/ShellTesting.h"
 
 #include "components/addons/tests/TestIcons.h"
 

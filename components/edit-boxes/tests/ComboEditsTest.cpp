@@ -4,6 +4,7 @@
 #include "platform/app/ShellApi.h"
 #include "platform/controls/StdButtons.h"
 #include "platform/testing/FormTesting.h"
+#include "platform/testing/ShellTesting.h"
 #include "platform/testing/TestSupport.h"
 #include "platform/testing/WinTesting.h"
 

@@ -1,11 +1,11 @@
 #include "platform/app/Application.h"
-#include "platform/app/SessionEnd.h"
 #include "platform/classes/FormReader.h"
 #include "platform/classes/TypInfo.h"
 #include "platform/controls/Spin.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/graphics/Resources.h"
 #include "platform/testing/AppTesting.h"
+#include "platform/testing/ShellTesting.h"
 #include "platform/testing/TestSupport.h"
 #include "platform/testing/WinTesting.h"
 

@@ -3,6 +3,7 @@
 #include "platform/controls/Dialogs.h"
 #include "platform/testing/AppTesting.h"
 #include "platform/testing/CurrentDir.h"
+#include "platform/testing/ShellTesting.h"
 #include "platform/testing/TestSupport.h"
 
 #include <gtest/gtest.h>

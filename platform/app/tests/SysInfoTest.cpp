@@ -2,6 +2,7 @@
 #include "platform/app/MMSystem.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/testing/TestSupport.h"
+#include "platform/testing/SysInfoTesting.h"
 #include "platform/testing/WinTesting.h"
 #include "platform/win/WinUser.h"
 

@@ -70,6 +70,24 @@ TEST(Component, FreeingAnOwnedComponentLeavesTheOwnerAndTellsSiblings)
     EXPECT_EQ(Root.Seen, (std::vector<std::string>{"+", "+", "-A"}));
 }
 
+// A form of many components is read one insert at a time: telling each sibling of every insert
+// made reading it quadratic. Removals still reach them (they may hold a reference to clear).
+TEST(Component, InsertNewsStaysWithTheOwner)
+{
+    TWatcher Root(nullptr, nullptr);
+    auto* A = new TWatcher(&Root, nullptr);
+    A->SetName("A");
+    auto* Sub = new TWatcher(A, nullptr); // owned one level down
+    auto* B = new TWatcher(&Root, nullptr);
+    B->SetName("B");
+    EXPECT_EQ(Root.Seen, (std::vector<std::string>{"+", "+"}));
+    EXPECT_EQ(A->Seen, (std::vector<std::string>{"+"})); // Sub's, A being its owner
+    EXPECT_TRUE(Sub->Seen.empty());
+    delete B;
+    EXPECT_EQ(A->Seen, (std::vector<std::string>{"+", "-B"}));
+    EXPECT_EQ(Sub->Seen, (std::vector<std::string>{"-B"}));
+}
+
 TEST(Component, FreeNotificationClearsAReferenceAcrossOwners)
 {
     TFakeControl OwnerA(nullptr), OwnerB(nullptr);

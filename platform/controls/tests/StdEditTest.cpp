@@ -55,6 +55,19 @@ protected:
         Form->Show();
         ProcessMessages();
     }
+    // A shown memo with a vertical scroll bar holding Lines lines "text", painted.
+    template <class T> T* ShownLinesMemo(int Height, int Lines)
+    {
+        auto* M = NewMemo<T>(Height);
+        M->SetScrollBars(ssVertical);
+        ShowForm();
+        std::string Text;
+        for (int I = 0; I < Lines; ++I)
+            Text += "text\r\n";
+        M->SetText(Text);
+        ProcessMessages();
+        return M;
+    }
     // Height of a line of the memo's font: the text height and the font's external leading, as a
     // canvas on the memo measures them.
     static int LineHeightOf(TCustomEdit* E)
@@ -422,20 +435,56 @@ TW_PUBLISH(TOrderMemo, TMemo)
 
 TEST_F(StdEditTest, ScrollingPaintsBeforeTheScrollMessageReturns)
 {
-    auto* M = NewMemo<TOrderMemo>(60);
-    M->SetScrollBars(ssVertical);
-    ShowForm();
-    std::string T;
-    for (int I = 0; I < 20; ++I)
-        T += "text\r\n";
-    M->SetText(T);
-    ProcessMessages();
+    auto* M = ShownLinesMemo<TOrderMemo>(60, 20);
     M->Log.clear();
     Send(M, WM_VSCROLL, SB_LINEDOWN);
     EXPECT_EQ(M->Log, (std::vector<std::string>{"paint", "vscroll"}));
     M->Log.clear();
     ProcessMessages();
     EXPECT_TRUE(M->Log.empty()); // nothing left to paint
+}
+
+// A key is painted once the queue is idle, and only what it changed: a typed character its line,
+// a caret move nothing (the caret shows apart from the text), a page the window.
+TEST_F(StdEditTest, KeysRepaintWhatTheyChangedWhenTheQueueIsIdle)
+{
+    auto* M = ShownLinesMemo<TOrderMemo>(150, 40);
+    M->SetFocus();
+    M->SetSelStart(5 * 6 + 2);
+    ProcessMessages();
+    const HWND Wnd = M->Handle();
+    RECT Client{};
+    GetClientRect(Wnd, &Client);
+    auto Update = [Wnd] {
+        RECT U{};
+        return GetUpdateRect(Wnd, &U, FALSE) ? U : RECT{};
+    };
+    M->Log.clear();
+    Send(M, WM_CHAR, 'x');
+    EXPECT_TRUE(M->Log.empty());
+    RECT U = Update();
+    EXPECT_EQ(U.left, 0);
+    EXPECT_EQ(U.right, Client.right);
+    EXPECT_EQ(U.top, PosY(Send(M, EM_POSFROMCHAR, 5 * 6)));
+    EXPECT_EQ(U.bottom, PosY(Send(M, EM_POSFROMCHAR, 6 * 6 + 1)));
+    ProcessMessages();
+    EXPECT_EQ(M->Log, (std::vector<std::string>{"paint"}));
+    EXPECT_EQ(M->Text().substr(30, 6), "texxt\r");
+
+    Send(M, WM_KEYDOWN, VK_RIGHT);
+    EXPECT_FALSE(GetUpdateRect(Wnd, nullptr, FALSE));
+    POINT Caret{};
+    ASSERT_TRUE(GetCaretPos(&Caret));
+    EXPECT_EQ(Caret.x, PosX(Send(M, EM_POSFROMCHAR, 5 * 6 + 4)));
+
+    M->Log.clear();
+    Send(M, WM_KEYDOWN, VK_NEXT);
+    EXPECT_TRUE(M->Log.empty());
+    U = Update();
+    EXPECT_EQ(U.top, Client.top);
+    EXPECT_EQ(U.bottom, Client.bottom);
+    ProcessMessages();
+    EXPECT_EQ(M->Log, (std::vector<std::string>{"paint"}));
 }
 
 // ---- Lines ------------------------------------------------------------------------------------

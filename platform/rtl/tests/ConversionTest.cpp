@@ -155,6 +155,10 @@ TEST(Format, FormatFloatPatterns)
         {"'x='0", 5, "x=5"},
         {"0.00E+00", 12345, "1.23E+04"},
         {"0.0e-0", 0.00025, "2.5e-4"},
+        {"##0.0E+0", 12345, "123.4E+2"},
+        {"0E+0 ab", 5, "5E+0 ab"}, // text after the exponent stays
+        {"'a;b'0;-0;z;w", 0, "z"}, // a quoted ';' and a fourth section
+        {"0.#;'neg'0.#", -1.25, "neg1.3"},
         {"", 1.5, "1.5"},
     };
     for (const auto& c : cases)
@@ -284,6 +288,48 @@ TEST_F(DateFormats, DateToStrAndTimeToStrFollowTheSettings)
     fs.DateSeparator = '/';
     EXPECT_EQ(DateTimeToStr(EncodeDate(2026, 3, 7) + EncodeTime(15, 4, 5, 0)), "3/7/2026 3:04:05 PM");
     EXPECT_EQ(DateTimeToStr(EncodeDate(2026, 3, 7)), "3/7/2026");
+}
+
+// Every token of a format, each case in a fixed setting so the expected text is plain.
+TEST_F(DateFormats, EveryTokenOfAFormat)
+{
+    TFormatSettings& fs = FormatSettings();
+    fs = LocaleFormatSettings("C");
+    fs.ShortDateFormat = "d/m/yyyy";
+    fs.LongDateFormat = "dddd, mmmm d";
+    fs.ShortTimeFormat = "h:nn";
+    fs.LongTimeFormat = "hh:nn:ss";
+    fs.DateSeparator = '-';
+    fs.TimeSeparator = '.';
+    const TDateTime t = EncodeDate(2026, 3, 7) + EncodeTime(15, 4, 5, 7);
+    const struct {
+        const char *Format, *Text;
+    } cases[] = {
+        {"d dd ddd dddd", "7 07 Sat Saturday"},
+        {"ddddd", "7-3-2026"},
+        {"dddddd", "Saturday, March 7"},
+        {"dddddddd", "Saturday, March 707"}, // a longer run: the token, then the rest
+        {"m mm mmm mmmm mmmmm", "3 03 Mar March March3"},
+        {"yy yyyy", "26 2026"},
+        {"h hh n nn s ss", "15 15 4 04 5 05"},
+        {"hh:mm", "15.04"}, // "m" after an hour is minutes
+        {"z zz zzz", "7 77 007"},
+        {"t tt", "15.04 15.04.05"},
+        {"c", "7-3-2026 15.04.05"},
+        {"h ampm", "3 PM"},
+        {"h am/pm", "3 pm"},
+        {"h AM/PM", "3 PM"},
+        {"h a/p", "3 p"},
+        {"h A/P", "3 P"},
+        {"a b", "a b"},
+        {"'quoted d' \"m\" d", "quoted d m 7"},
+        {"'unclosed d", "unclosed d"},
+        {"", "7-3-2026 15.04.05"}, // empty: "c"
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FormatDateTime(c.Format, t), c.Text) << c.Format;
+    EXPECT_EQ(FormatDateTime("h am/pm, a/p", EncodeTime(9, 0, 0, 0)), "9 am, a");
+    EXPECT_EQ(FormatDateTime("c", EncodeDate(2026, 3, 7)), "7-3-2026");
 }
 
 // The user's locale decides the short date and the long time; whatever the locale's own

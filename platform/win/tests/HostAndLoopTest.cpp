@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPaintEvent>
 #include <QWindow>
 
 #include <chrono>
@@ -22,6 +23,28 @@ using namespace wintest;
 namespace {
 
 class HostTest : public WindowTest {};
+
+// The regions a host widget paints.
+class TPaintLog : public QObject {
+public:
+    std::vector<QRegion> Regions;
+    bool eventFilter(QObject*, QEvent* E) override
+    {
+        if (E->type() == QEvent::Paint)
+            Regions.push_back(static_cast<QPaintEvent*>(E)->region());
+        return false;
+    }
+};
+
+// Lets Qt run for a while on the real clock.
+void RunQt(int Milliseconds)
+{
+    const auto End = std::chrono::steady_clock::now() + std::chrono::milliseconds(Milliseconds);
+    while (std::chrono::steady_clock::now() < End) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
 
 TEST_F(HostTest, ShownTopLevelWindowHasAHostAtItsScreenRectangle)
 {
@@ -40,6 +63,63 @@ TEST_F(HostTest, ShownTopLevelWindowHasAHostAtItsScreenRectangle)
 
 // The desktop sizes and moves a window itself (maximise, a tiling or keyboard resize, a tool
 // such as xdotool): the window takes that size, hears WM_SIZE, and keeps it.
+// The caret blinks at its own period, and a blink repaints the caret's cell alone: the whole
+// caret window repainted ten times a second was most of what an idle program did.
+TEST_F(HostTest, CaretBlinksAtItsPeriodRepaintingItsCellAlone)
+{
+    HWND T = Top(100, 120, 300, 200);
+    ProcessPendingMessages();
+    SetTestClock(false);
+    SetCaretBlinkTime(200);
+    ASSERT_TRUE(CreateCaret(T, nullptr, 2, 12));
+    SetCaretPos(10, 20);
+    ShowCaret(T);
+    QWidget* H = WinHostWidget(T);
+    ASSERT_TRUE(H);
+    RunQt(50);
+    TPaintLog Paints;
+    H->installEventFilter(&Paints);
+    RunQt(1000);
+    H->removeEventFilter(&Paints);
+    POINT Client{0, 0};
+    ClientToScreen(T, &Client);
+    const QRegion Cell(Client.x - 100 + 10, Client.y - 120 + 20, 2, 12);
+    EXPECT_GE(Paints.Regions.size(), 3u); // five turns, give or take a busy machine
+    EXPECT_LE(Paints.Regions.size(), 6u);
+    for (const QRegion& R : Paints.Regions)
+        EXPECT_EQ(R, Cell);
+    DestroyCaret();
+}
+
+// The host shows again what a window drew, and only that: the part a paint covered, nothing for
+// a DC got only to measure text.
+TEST_F(HostTest, HostRepaintsWhatAWindowDrewAlone)
+{
+    HWND T = Top(100, 120, 300, 200);
+    HWND C = Child(T, 10, 10, 100, 50);
+    ProcessPendingMessages();
+    QWidget* H = WinHostWidget(T);
+    ASSERT_TRUE(H);
+    RunQt(20);
+    TPaintLog Paints;
+    H->installEventFilter(&Paints);
+    HDC DC = GetDC(C);
+    SIZE Size;
+    GetTextExtentPoint32(DC, "Wg", 2, &Size);
+    ReleaseDC(C, DC);
+    RunQt(20);
+    EXPECT_TRUE(Paints.Regions.empty());
+    RECT Part{5, 6, 25, 16};
+    InvalidateRect(C, &Part, TRUE);
+    UpdateWindow(C);
+    RunQt(20);
+    H->removeEventFilter(&Paints);
+    POINT Client{0, 0};
+    ClientToScreen(C, &Client);
+    ASSERT_EQ(Paints.Regions.size(), 1u);
+    EXPECT_EQ(Paints.Regions[0], QRegion(Client.x - 100 + 5, Client.y - 120 + 6, 20, 10));
+}
+
 TEST_F(HostTest, AWindowFollowsTheSizeTheDesktopGivesIt)
 {
     HWND T = Top(100, 120, 300, 200);
