@@ -86,6 +86,36 @@ TEST_F(TamselTest, WizardStaysAboveItsOwnerWhichTakesNoKeys)
     EXPECT_EQ(DocumentText(Desktop), "helloX\n");
 }
 
+// The about box is modal, transient for the main window and above it after a click there;
+// Ctrl+A and letters typed into a wizard's field stay in that field.
+TEST_F(TamselTest, AboutBoxAndWizardFieldLeaveTheDocumentAlone)
+{
+    TypeDocument();
+    const std::size_t Before = Desktop.UnmanagedMapped().size();
+    ASSERT_TRUE(RetryUntil([&] { Desktop.Key("alt+h"); },
+                           [&] { return Desktop.UnmanagedMapped().size() > Before; }));
+    Desktop.Key("Up"); // the last item of the Help menu: About
+    Desktop.Key("Return");
+    const std::string Title = "About";
+    XWindow About = Desktop.WaitForWindow(Title);
+    ASSERT_TRUE(About);
+    ASSERT_TRUE(Desktop.WaitUntilActive(About));
+    Desktop.Key("ctrl+a");
+    ExpectModalAboveItsOwner(Desktop, About, Main, [&] { ClickOwner(); });
+    ASSERT_NO_FATAL_FAILURE(CloseBackTo(Desktop, About, Title, Main));
+
+    OpenWizard();
+    XWindow Wizard = Desktop.WaitForWindow(kWizardTitle);
+    ASSERT_TRUE(Wizard);
+    ASSERT_TRUE(Desktop.WaitUntilActive(Wizard));
+    Desktop.Type("abc");
+    Desktop.Key("ctrl+a");
+    Desktop.Type("Z");
+    ASSERT_NO_FATAL_FAILURE(CloseBackTo(Desktop, Wizard, kWizardTitle, Main));
+    Desktop.Type("X");
+    EXPECT_EQ(DocumentText(Desktop), "helloX\n");
+}
+
 // The HTML tutorial (a viewer shown modally) and the JavaScript reference (a tool window that
 // stays on top) are transient for the main window and stay above it after a click there.
 TEST_F(TamselTest, ViewerAndToolWindowStayAboveTheirOwner)

@@ -59,7 +59,7 @@ xcb_atom_t Atom(xcb_connection_t* C, const char* Name)
 {
     xcb_intern_atom_reply_t* R = xcb_intern_atom_reply(
         C, xcb_intern_atom(C, 0, static_cast<uint16_t>(std::strlen(Name)), Name), nullptr);
-    xcb_atom_t A = R ? R->atom : XCB_ATOM_NONE;
+    xcb_atom_t A = R ? R->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
     std::free(R);
     return A;
 }
