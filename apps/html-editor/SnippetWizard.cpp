@@ -4,13 +4,7 @@
 #include "apps/html-editor/Unit22.h"
 #include "platform/classes/TypInfo.h"
 #include "platform/rtl/DataFiles.h"
-
-TWizardClock WizardClock = nullptr;
-
-TDateTime WizardNow()
-{
-    return WizardClock ? WizardClock() : Now();
-}
+#include "platform/win/WinUser.h"
 
 void TSnippetWizard::Button1Click(TObject*)
 {
@@ -37,7 +31,7 @@ void TSnippetWizard::AddToToDo()
 {
     if (Form1 && Form1->todo) {
         std::vector<std::string> Lines(static_cast<std::size_t>(FLead), "");
-        Lines.push_back(ToDoHeading(WizardNow()));
+        Lines.push_back(ToDoHeading(GetLocalDateTime()));
         Lines.push_back(std::string(static_cast<std::size_t>(FRule), '='));
         for (const std::string& Line : ToDoLines())
             Lines.push_back(Line);

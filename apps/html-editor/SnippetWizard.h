@@ -14,11 +14,6 @@
 #include <string>
 #include <vector>
 
-// The clock the to-do headings read. Tests put a fixed one in; null means Now().
-using TWizardClock = TDateTime (*)();
-extern TWizardClock WizardClock;
-TDateTime WizardNow();
-
 class TSnippetWizard : public TForm {
 public:
     using TForm::TForm;

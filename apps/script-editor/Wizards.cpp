@@ -6,6 +6,7 @@
 #include "components/edit-boxes/ComboEdits.h"
 #include "platform/controls/ExtCtrls.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/win/WinUser.h"
 
 const char* const ProductWebAddress = "http://www.orvane.example/wendle/";
 
@@ -138,7 +139,7 @@ void TMainForm::Button32Click(TObject*)
     // Built afresh each time, so a second file holds only its own header.
     TStrings* Lines = Memo14->Lines();
     Lines->Clear();
-    const TDateTime Stamp = Now();
+    const TDateTime Stamp = GetLocalDateTime();
     Lines->Add("// File: " + Edit30->Text());
     Lines->Add("// Created on " + DateToStr(Stamp) + " at " + TimeToStr(Stamp));
     Lines->Add("// Author: " + Edit31->Text());
@@ -164,7 +165,7 @@ void TMainForm::Button16Click(TObject*)
     const std::string Description = FirstLine(m2);
     const std::string Body = FirstLine(m4);
 
-    const TDateTime Stamp = Now();
+    const TDateTime Stamp = GetLocalDateTime();
     TStrings* L = main->Lines();
     L->Clear();
     const std::string E;

@@ -1,6 +1,7 @@
 #include "platform/app/SysInfo.h"
 #include "platform/qt/SysInfoPrivate.h"
 
+#include "platform/qt/WinClock.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/win/WinUser.h"
 
@@ -414,12 +415,8 @@ std::string GlobalBytes(HGLOBAL Mem)
 DWORD SleepEx(DWORD Milliseconds, BOOL)
 {
     QCoreApplication* App = QCoreApplication::instance();
-    if (App && QThread::currentThread() == App->thread() && TestClockActive()) {
-        if (Milliseconds == INFINITE)
-            throw EInvalidOperation("SleepEx: an endless sleep on the stopped test clock");
-        SetTestClock(true, GetTickCount() + Milliseconds);
+    if (App && QThread::currentThread() == App->thread() && win::Clock().Pass(Milliseconds))
         return 0;
-    }
     if (Milliseconds == INFINITE)
         for (;;)
             std::this_thread::sleep_for(std::chrono::hours(24));

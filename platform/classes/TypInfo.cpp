@@ -545,18 +545,6 @@ bool IsPublishedProp(const TObject* Instance, const std::string& PropName)
     return GetPropInfo(Instance, PropName) != nullptr;
 }
 
-std::vector<std::string> PropsDifferingFromDefault(TObject* Instance)
-{
-    std::vector<std::string> Result;
-    const TClassInfo* Info = GetClassInfo(Instance);
-    if (!Info)
-        return Result;
-    for (const TPropInfo* P : Info->AllProps())
-        if ((P->DefaultOrd || P->DefaultStr || P->DefaultFloat) && !P->IsDefault(Instance))
-            Result.push_back(P->Name);
-    return Result;
-}
-
 // ---------------------------------------------------------------------------------------------
 // The classes of this area.
 

@@ -33,8 +33,8 @@
 //   Binary   { hex }: Read(obj, bytes) / Write(obj), or Read(obj, TStream*) / Write(obj, TStream*)
 //   Event    a std::function member; bound to a handler method of the form by name
 // .Default(value) after a property records its default (what the constructor sets), which
-// the writer leaves out and PropsDifferingFromDefault checks. .Stored(false) keeps the writer
-// from writing a property another one already carries (a font's Size beside its Height).
+// the writer leaves out and the tests check constructors against. .Stored(false) keeps the
+// writer from writing a property another one already carries (a font's Size beside its Height).
 //
 // A class may also take a string as the value of an Object property that holds one of its
 // instances: Cls.FromString([](TBitmap* B, const std::string& Ref) { ... }) loads the object
@@ -297,9 +297,6 @@ std::string GetEnumProp(TObject* Instance, const std::string& PropName);
 void SetEnumProp(TObject* Instance, const std::string& PropName, const std::string& Value);
 TObject* GetObjectProp(TObject* Instance, const std::string& PropName);
 bool IsPublishedProp(const TObject* Instance, const std::string& PropName);
-// Names of the properties whose value differs from their declared default, for tests that
-// check a constructor against the published defaults.
-std::vector<std::string> PropsDifferingFromDefault(TObject* Instance);
 
 // ---------------------------------------------------------------------------------------------
 // The builder behind TW_PUBLISH.

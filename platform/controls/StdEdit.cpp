@@ -20,11 +20,6 @@
 
 using namespace StdEditPrivate;
 
-void SetEditMeasuredFromStart(int Characters)
-{
-    TEditLines::NearStart() = Characters > 0 ? Characters : TEditLines::DefaultNearStart;
-}
-
 void RegisterEditClass()
 {
     WNDCLASS WC;

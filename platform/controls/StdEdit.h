@@ -19,10 +19,6 @@
 // window with CreateWindowEx directly).
 void RegisterEditClass();
 
-// Lines shorter than this many characters are measured from their start, longer ones from
-// points remembered along them (tests set it to compare the two; 0: the default).
-void SetEditMeasuredFromStart(int Characters);
-
 enum TEditCharCase { ecNormal, ecUpperCase, ecLowerCase };
 
 // A piece of a line as the control shows it: bytes [From, To) of the text, laid out in one

@@ -278,6 +278,8 @@ bool DesktopOverlayVisible();
 void PurgeHooks();
 // A desktop overlay with nothing drawn on it.
 QImage BlankOverlay();
+// What SPI_GETNONCLIENTMETRICS gives in place of the fixed table (null: the table again).
+void SetNonClientMetrics(const NONCLIENTMETRICS* Metrics);
 int CursorShowCount(); // ShowCursor's counter (the cursor shows while it is >= 0)
 void ProcessQtEvents(bool Wait, int TimeoutMs);
 
@@ -418,6 +420,7 @@ struct THostState {
     bool SettingFocus = false;
     QPointer<TOverlay> Overlay;
     QTimer* BlinkTimer = nullptr;
+    DWORD BlinkFrom = 0; // the model's time the caret's next turn was timed from
     // The host the model last asked the desktop to activate, and when: until the desktop has
     // done so, its reports of other windows are older than the request and are not followed.
     QPointer<QWidget> Requested;

@@ -1,6 +1,6 @@
 #include "platform/testing/AppTesting.h"
 
-#include "platform/win/WinUser.h"
+#include "platform/testing/WinTesting.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 #include "platform/testing/FormTesting.h"
 
 #include "platform/controls/FolderBrowser.h"
+#include "platform/qt/EditLines.h"
 
 #include "platform/testing/WinTesting.h"
 
@@ -147,6 +148,11 @@ std::unique_ptr<TBitmap> RenderControl(TControl* Control, bool ClientOnly)
 TColor PixelAt(TBitmap* Bitmap, int X, int Y)
 {
     return Bitmap->Canvas()->Pixels(X, Y);
+}
+
+void SetEditMeasuredFromStart(int Characters)
+{
+    TEditLines::NearStart() = Characters > 0 ? Characters : TEditLines::DefaultNearStart;
 }
 
 void AdvanceClock(DWORD Milliseconds)

@@ -55,6 +55,11 @@ std::unique_ptr<TBitmap> RenderControl(TControl* Control, bool ClientOnly = true
 // The pixel at (X, Y) of a rendered bitmap as $00BBGGRR (a TColor).
 TColor PixelAt(TBitmap* Bitmap, int X, int Y);
 
+// ---- Edit controls ----------------------------------------------------------------------------
+// Lines shorter than this many characters are measured from their start, longer ones from
+// points remembered along them (to compare the two; 0: the default).
+void SetEditMeasuredFromStart(int Characters);
+
 // ---- The desktop clipboard --------------------------------------------------------------------
 // Puts Text on the desktop's clipboard the way another program does: past this program's own
 // clipboard calls, so it arrives only as the desktop's change signal.

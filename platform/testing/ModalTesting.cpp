@@ -1,7 +1,7 @@
 #include "platform/testing/ModalTesting.h"
 
 #include "platform/controls/Forms.h"
-#include "platform/win/WinUser.h"
+#include "platform/testing/WinTesting.h"
 
 namespace testing_support {
 

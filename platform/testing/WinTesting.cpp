@@ -276,6 +276,11 @@ std::int64_t WindowImageBytes()
     return Bytes;
 }
 
+void SetTestNonClientMetrics(const NONCLIENTMETRICS* Metrics)
+{
+    SetNonClientMetrics(Metrics);
+}
+
 void ResetWindowModel()
 {
     for (int Round = 0; Round < 4; ++Round) {
@@ -284,8 +289,7 @@ void ResetWindowModel()
             DestroyWindow(T);
     }
     WinSys().Reset();
-    SetTestClock(false, 0);
-    SetWaitHandler(nullptr);
+    ResetTestClock();
     gSimButtons = Qt::NoButton;
     ShowDesktopOverlay(false);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -4,9 +4,11 @@
 #pragma once
 
 #include "platform/graphics/ImageCodecs.h"
+#include "platform/rtl/SysUtils.h"
 #include "platform/win/WinUser.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 // Delivers a Qt mouse event to the host of Wnd's top-level window (or to the attached widget
@@ -56,6 +58,29 @@ TDibImage CaptureDesktopOverlay();
 // Whether the overlay window is on screen (it is only while something is drawn on it).
 bool DesktopOverlayShown();
 
+// The test clock: while on, time stands still except through AdvanceTestClock, which moves the
+// clock forward in steps, dispatching every timer tick as it comes due (in time order), so a
+// 125 ms timer advanced by 500 ms fires four times. Calling it again while on sets the time
+// without firing anything (due timers then wait in the queue). Switching it off returns to real time.
+// Sleep and SleepEx on the queue's thread move the stopped clock on instead of sleeping.
+void SetTestClock(bool On, DWORD StartTime = 0);
+bool TestClockActive();
+void AdvanceTestClock(DWORD Milliseconds);
+// Called by WaitMessage in place of blocking while the test clock is on (tests feed input to
+// a modal loop from here; return true when something was queued). Without a handler, or when it
+// returns false, WaitMessage lets Qt deliver what it holds; after two seconds of wall time with
+// nothing arriving it raises EInvalidOperation, so a test whose loop can never end fails clearly.
+void SetWaitHandler(std::function<bool()> Handler);
+// The date and time the platform gives (GetLocalDateTime) until ResetWindowModel, standing still.
+void SetTestDateTime(TDateTime Moment);
+// Switches the test clock off and drops the wait handler and the date and time set.
+void ResetTestClock();
+
+// Makes SPI_GETNONCLIENTMETRICS give Metrics (fonts and sizes of a desktop with other settings)
+// until ResetWindowModel; null gives the fixed table again.
+void SetTestNonClientMetrics(const NONCLIENTMETRICS* Metrics);
+
 // Destroys every window, removes hooks, timers, capture, focus, the queue's contents, the
-// cursor clip and the key state, clears the desktop overlay and switches the test clock off.
+// cursor clip and the key state, clears the desktop overlay and switches the test clock off
+// (the wait handler and the date and time set go with it).
 void ResetWindowModel();

@@ -689,11 +689,14 @@ void EnsureBlinkTimer()
     WinSys().Host.BlinkTimer->setSingleShot(true);
     WinSys().Host.BlinkTimer->setTimerType(Qt::PreciseTimer);
     QObject::connect(WinSys().Host.BlinkTimer, &QTimer::timeout, [] {
-        if (TestClockActive())
+        // The caret turns with the model's clock: nothing to show while it has not moved.
+        if (ClockNow() == WinSys().Host.BlinkFrom)
             return;
         const int Next = BlinkCaret();
-        if (Next >= 0)
+        if (Next >= 0) {
+            WinSys().Host.BlinkFrom = ClockNow();
             WinSys().Host.BlinkTimer->start(Next);
+        }
     });
 }
 
@@ -1083,6 +1086,7 @@ void ScheduleCaretBlink(int Milliseconds)
     EnsureBlinkTimer();
     if (!WinSys().Host.BlinkTimer)
         return;
+    WinSys().Host.BlinkFrom = ClockNow();
     if (Milliseconds < 0)
         WinSys().Host.BlinkTimer->stop();
     else

@@ -2,6 +2,7 @@
 // dispatching, and the clock.
 #include "platform/graphics/Graphics.h"
 #include "platform/graphics/Resources.h"
+#include "platform/qt/WinClock.h"
 #include "platform/qt/WinState.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/win/WinQueuePrivate.h"
@@ -11,23 +12,12 @@
 #include <QThread>
 
 #include <algorithm>
-#include <chrono>
 #include <mutex>
 
 using namespace win;
 
 namespace {
 
-// The clock.
-bool gTestClock = false;
-DWORD gTestTime = 0;
-std::function<bool()> gWaitHandler;
-DWORD RealNow()
-{
-    using namespace std::chrono;
-    static const auto Start = steady_clock::now();
-    return static_cast<DWORD>(duration_cast<milliseconds>(steady_clock::now() - Start).count()) + 1000;
-}
 
 bool InRange(UINT Msg, UINT Min, UINT Max)
 {
@@ -207,7 +197,7 @@ namespace win {
 
 DWORD ClockNow()
 {
-    return gTestClock ? gTestTime : RealNow();
+    return Clock().Ticks();
 }
 
 LRESULT SendCore(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam, bool Sent)
@@ -280,38 +270,18 @@ namespace {
 // other threads come that way) and wakes for the next timer.
 void WaitFor(HWND Wnd, UINT Min, UINT Max)
 {
-    static bool Idle = false;
-    static std::chrono::steady_clock::time_point IdleSince;
-    if (PendingFor(Wnd, Min, Max)) {
-        Idle = false;
-        return;
-    }
-    if (gTestClock) {
-        if (gWaitHandler && gWaitHandler())
-            return;
-        ProcessQtEvents(true, 5);
-        // With the clock stopped and nobody feeding the queue, nothing will ever come: fail
-        // the waiting loop clearly instead of hanging the test.
-        auto T = std::chrono::steady_clock::now();
-        if (!Idle) {
-            Idle = true;
-            IdleSince = T;
-        } else if (!PendingFor(Wnd, Min, Max) && T - IdleSince > std::chrono::seconds(2)) {
-            Idle = false;
-            throw EInvalidOperation("WaitMessage: the queue is empty and the test clock stands still");
-        }
-        return;
-    }
-    Idle = false;
     // Timers already due that the filter does not take must not make this a busy loop.
-    int Timeout = -1;
-    DWORD T = ClockNow();
-    for (const TTimer& X : WinSys().Timer.Timers) {
-        int Left = static_cast<std::int32_t>(X.Due - T);
-        if (Left > 0)
-            Timeout = Timeout < 0 ? Left : std::min(Timeout, Left);
-    }
-    ProcessQtEvents(true, Timeout);
+    auto NextTimer = [] {
+        int Timeout = -1;
+        DWORD T = ClockNow();
+        for (const TTimer& X : WinSys().Timer.Timers) {
+            int Left = static_cast<std::int32_t>(X.Due - T);
+            if (Left > 0)
+                Timeout = Timeout < 0 ? Left : std::min(Timeout, Left);
+        }
+        return Timeout;
+    };
+    Clock().Wait([&] { return PendingFor(Wnd, Min, Max); }, NextTimer);
 }
 
 } // namespace
@@ -472,65 +442,6 @@ DWORD GetQueueStatus(UINT Flags)
 DWORD GetTickCount()
 {
     return ClockNow();
-}
-
-void SetTestClock(bool On, DWORD StartTime)
-{
-    if (On) {
-        DWORD Was = ClockNow();
-        bool Switching = !gTestClock;
-        gTestClock = true;
-        gTestTime = StartTime ? StartTime : Was;
-        if (Switching)
-            for (TTimer& T : WinSys().Timer.Timers)
-                T.Due = gTestTime + T.Elapse;
-    } else {
-        gTestClock = false;
-        DWORD T0 = RealNow();
-        for (TTimer& T : WinSys().Timer.Timers)
-            T.Due = T0 + T.Elapse;
-    }
-}
-
-bool TestClockActive()
-{
-    return gTestClock;
-}
-
-void AdvanceTestClock(DWORD Milliseconds)
-{
-    if (!gTestClock)
-        return;
-    DWORD Target = gTestTime + Milliseconds;
-    for (;;) {
-        TTimer* Best = nullptr;
-        for (TTimer& T : WinSys().Timer.Timers)
-            if (static_cast<std::int32_t>(Target - T.Due) >= 0 &&
-                (!Best || static_cast<std::int32_t>(T.Due - Best->Due) < 0))
-                Best = &T;
-        if (!Best)
-            break;
-        if (static_cast<std::int32_t>(Best->Due - gTestTime) > 0)
-            gTestTime = Best->Due;
-        Best->Due = gTestTime + Best->Elapse;
-        MSG M;
-        M.hwnd = Best->Wnd;
-        M.message = WM_TIMER;
-        M.wParam = Best->Id;
-        M.lParam = reinterpret_cast<LPARAM>(Best->Proc);
-        M.time = gTestTime;
-        M.pt = WinSys().Input.Mouse;
-        if (M.hwnd)
-            DispatchMessage(&M);
-        else if (Best->Proc)
-            Best->Proc(nullptr, WM_TIMER, M.wParam, M.time);
-    }
-    gTestTime = Target;
-}
-
-void SetWaitHandler(std::function<bool()> Handler)
-{
-    gWaitHandler = std::move(Handler);
 }
 
 LRESULT CallWindowProc(WNDPROC Proc, HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)

@@ -52,14 +52,12 @@ const TScreenGeometry& ScreenGeometry()
     return Geometry;
 }
 
-// Set through SPI_SETWORKAREA; otherwise the screen's own.
-std::optional<RECT> gWorkAreaSet;
-// Set through SPI_SETNONCLIENTMETRICS; otherwise the fixed table.
+// Set by the tests (SetTestNonClientMetrics); otherwise the fixed table.
 std::optional<NONCLIENTMETRICS> gMetricsSet;
 
 RECT WorkArea()
 {
-    return gWorkAreaSet ? *gWorkAreaSet : ScreenGeometry().WorkArea;
+    return ScreenGeometry().WorkArea;
 }
 
 void ClassicFont(LOGFONT& F, bool Bold)
@@ -177,6 +175,14 @@ int GetSystemMetrics(int Index)
     }
 }
 
+void win::SetNonClientMetrics(const NONCLIENTMETRICS* Metrics)
+{
+    if (Metrics)
+        gMetricsSet = *Metrics;
+    else
+        gMetricsSet.reset();
+}
+
 BOOL SystemParametersInfo(UINT Action, UINT UiParam, void* PvParam, UINT)
 {
     switch (Action) {
@@ -184,18 +190,6 @@ BOOL SystemParametersInfo(UINT Action, UINT UiParam, void* PvParam, UINT)
         if (!PvParam)
             return FALSE;
         *static_cast<RECT*>(PvParam) = WorkArea();
-        return TRUE;
-    case SPI_SETWORKAREA:
-        if (PvParam)
-            gWorkAreaSet = *static_cast<const RECT*>(PvParam);
-        else
-            gWorkAreaSet.reset();
-        return TRUE;
-    case SPI_SETNONCLIENTMETRICS:
-        if (PvParam)
-            gMetricsSet = *static_cast<const NONCLIENTMETRICS*>(PvParam);
-        else
-            gMetricsSet.reset();
         return TRUE;
     case SPI_GETNONCLIENTMETRICS: {
         auto* M = static_cast<NONCLIENTMETRICS*>(PvParam);

@@ -1,4 +1,6 @@
-// Timers (their ticks are read with the queue).
+// Timers. Their ticks are read with the queue, or dispatched here by a clock that moves its
+// own time.
+#include "platform/qt/WinClock.h"
 #include "platform/win/WinQueuePrivate.h"
 
 #include <algorithm>
@@ -42,3 +44,39 @@ BOOL KillTimer(HWND Wnd, UINT_PTR IdEvent)
     WinSys().Timer.Timers.erase(It);
     return TRUE;
 }
+
+namespace win {
+
+void RestartTimers(DWORD From)
+{
+    for (TTimer& T : WinSys().Timer.Timers)
+        T.Due = From + T.Elapse;
+}
+
+bool DispatchNextTimerTick(DWORD Until, DWORD& Time)
+{
+    TTimer* Best = nullptr;
+    for (TTimer& T : WinSys().Timer.Timers)
+        if (static_cast<std::int32_t>(Until - T.Due) >= 0 &&
+            (!Best || static_cast<std::int32_t>(T.Due - Best->Due) < 0))
+            Best = &T;
+    if (!Best)
+        return false;
+    if (static_cast<std::int32_t>(Best->Due - Time) > 0)
+        Time = Best->Due;
+    Best->Due = Time + Best->Elapse;
+    MSG M;
+    M.hwnd = Best->Wnd;
+    M.message = WM_TIMER;
+    M.wParam = Best->Id;
+    M.lParam = reinterpret_cast<LPARAM>(Best->Proc);
+    M.time = Time;
+    M.pt = WinSys().Input.Mouse;
+    if (M.hwnd)
+        DispatchMessage(&M);
+    else if (Best->Proc)
+        Best->Proc(nullptr, WM_TIMER, M.wParam, M.time);
+    return true;
+}
+
+} // namespace win

@@ -32,10 +32,11 @@
 // - Modal loops (ShowModal, menus, drag loops) are plain GetMessage / PeekMessage loops; a
 //   modal form disables the other top-level windows with EnableWindow.
 // - Tests: platform/testing/WinTesting.h sends input through the host widgets, drains the queue,
-//   captures windows as images and resets the model; SetTestClock drives timers.
+//   captures windows as images and resets the model, and its test clock drives timers.
 #pragma once
 
 #include "platform/graphics/WinGdi.h"
+#include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Types.h"
 #include "platform/win/Messages.h"
 
@@ -632,8 +633,6 @@ constexpr UINT SPI_GETKEYBOARDDELAY = 0x0016;
 constexpr UINT SPI_GETICONTITLELOGFONT = 0x001F;
 constexpr UINT SPI_GETDRAGFULLWINDOWS = 0x0026;
 constexpr UINT SPI_GETNONCLIENTMETRICS = 0x0029;
-constexpr UINT SPI_SETNONCLIENTMETRICS = 0x002A;
-constexpr UINT SPI_SETWORKAREA = 0x002F;
 constexpr UINT SPI_GETWORKAREA = 0x0030;
 constexpr UINT SPI_GETWHEELSCROLLLINES = 0x0068;
 constexpr UINT SPI_GETMENUANIMATION = 0x1002;
@@ -935,7 +934,7 @@ BOOL PostMessage(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam);
 BOOL PostThreadMessage(DWORD ThreadId, UINT Msg, WPARAM WParam, LPARAM LParam);
 void PostQuitMessage(int ExitCode);
 // Blocks until the queue holds something: pumps Qt's events (input arrives that way) and wakes
-// for the next due timer. With the test clock, see SetWaitHandler.
+// for the next due timer.
 BOOL WaitMessage();
 DWORD GetMessageTime();
 DWORD GetMessagePos(); // screen position of the last message read, packed as in an LPARAM
@@ -1019,18 +1018,8 @@ UINT_PTR SetTimer(HWND Wnd, UINT_PTR IdEvent, UINT Elapse, TIMERPROC TimerFunc);
 BOOL KillTimer(HWND Wnd, UINT_PTR IdEvent);
 // Milliseconds of the model's clock (message times, timers, double clicks).
 DWORD GetTickCount();
-// The test clock: while on, time stands still except through AdvanceTestClock, which moves the
-// clock forward in steps, dispatching every timer tick as it comes due (in time order), so a
-// 125 ms timer advanced by 500 ms fires four times. Calling it again while on sets the time
-// without firing anything (due timers then wait in the queue). Switching it off returns to real time.
-void SetTestClock(bool On, DWORD StartTime = 0);
-bool TestClockActive();
-void AdvanceTestClock(DWORD Milliseconds);
-// Called by WaitMessage in place of blocking while the test clock is on (tests feed input to
-// a modal loop from here; return true when something was queued). Without a handler, or when it
-// returns false, WaitMessage lets Qt deliver what it holds; after two seconds of wall time with
-// nothing arriving it raises EInvalidOperation, so a test whose loop can never end fails clearly.
-void SetWaitHandler(std::function<bool()> Handler);
+// The local date and time of the model's clock (what a program stamps on what it writes).
+TDateTime GetLocalDateTime();
 
 // ---------------------------------------------------------------------------------------------
 // Painting. Each window has a backing image of its window rectangle; a window paints only its
@@ -1110,10 +1099,9 @@ BOOL EnableScrollBar(HWND Wnd, UINT Bar, UINT Arrows);
 // SM_CXCURSOR 32, SM_CXDOUBLECLK 4, SM_CXDRAG 4. Fonts: "MS Sans Serif", height -11 (caption
 // fonts bold).
 int GetSystemMetrics(int Index);
-// SPI_GETWORKAREA (RECT*), SPI_SETWORKAREA (tests), SPI_GETNONCLIENTMETRICS (NONCLIENTMETRICS*,
-// uiParam or cbSize must be its size), SPI_SETNONCLIENTMETRICS (tests; null: the fixed table again),
-// SPI_GETICONTITLELOGFONT (LOGFONT*), SPI_GETBORDER, SPI_GETWHEELSCROLLLINES, SPI_GETDRAGFULLWINDOWS (BOOL*:
-// TRUE) and the animation flags (FALSE).
+// SPI_GETWORKAREA (RECT*), SPI_GETNONCLIENTMETRICS (NONCLIENTMETRICS*, uiParam or cbSize must be
+// its size), SPI_GETICONTITLELOGFONT (LOGFONT*), SPI_GETBORDER, SPI_GETWHEELSCROLLLINES,
+// SPI_GETDRAGFULLWINDOWS (BOOL*: TRUE) and the animation flags (FALSE).
 BOOL SystemParametersInfo(UINT Action, UINT UiParam, void* PvParam, UINT WinIni);
 
 // ---------------------------------------------------------------------------------------------

@@ -14,8 +14,7 @@ void TWindowSystem::Reset()
         DestroyWindow(H);
     Table.MessageOnly.clear();
     Table.DefaultPlace = 0;
-    SystemParametersInfo(SPI_SETWORKAREA, 0, nullptr, 0);
-    SystemParametersInfo(SPI_SETNONCLIENTMETRICS, 0, nullptr, 0);
+    SetNonClientMetrics(nullptr);
 
     {
         std::lock_guard<std::mutex> Lock(Queue.PostLock);

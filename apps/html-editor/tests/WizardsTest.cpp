@@ -33,6 +33,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/testing/AppTesting.h"
 #include "platform/testing/TestSupport.h"
+#include "platform/testing/WinTesting.h"
 
 #include <gtest/gtest.h>
 
@@ -72,13 +73,12 @@ protected:
         OldDir = GetCurrentDir();
         RunUnitStartups();
         CreateTamselForms();
-        WizardClock = &FixedMoment;
+        SetTestDateTime(FixedMoment());
         Form1->Show();
         ProcessMessages();
     }
     void TearDown() override
     {
-        WizardClock = nullptr;
         SetWaitHandler(nullptr);
         SetCurrentDir(OldDir);
     }

@@ -5,6 +5,7 @@
 #include "platform/classes/TypInfo.h"
 #include "platform/controls/ExtCtrls.h"
 #include "platform/graphics/Resources.h"
+#include "platform/testing/ClassTesting.h"
 #include "platform/testing/FormTesting.h"
 #include "platform/testing/WinTesting.h"
 

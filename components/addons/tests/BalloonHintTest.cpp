@@ -5,6 +5,7 @@
 #include "platform/controls/StdCtrls.h"
 #include "platform/graphics/WinGdi.h"
 #include "platform/testing/AppTesting.h"
+#include "platform/testing/WinTesting.h"
 
 #include <gtest/gtest.h>
 
@@ -167,7 +168,7 @@ TEST_F(BalloonHintTest, ASettingsChangeReadsTheFontAgain)
     ASSERT_TRUE(SystemParametersInfo(SPI_GETNONCLIENTMETRICS, sizeof Metrics, &Metrics, 0));
     EXPECT_EQ(Balloon->HintFont()->Name(), Metrics.lfStatusFont.lfFaceName);
     Metrics.lfStatusFont = StatusFont("Verdana", 700);
-    SystemParametersInfo(SPI_SETNONCLIENTMETRICS, sizeof Metrics, &Metrics, 0);
+    SetTestNonClientMetrics(&Metrics);
     EXPECT_NE(Balloon->HintFont()->Name(), "Verdana"); // read when the settings change
     SendMessage(HWND_BROADCAST, WM_WININICHANGE, 0, 0);
     EXPECT_EQ(Balloon->HintFont()->Name(), "Verdana");

@@ -4,6 +4,7 @@
 
 #include "platform/classes/TypInfo.h"
 #include "platform/controls/StdEdit.h"
+#include "platform/testing/ClassTesting.h"
 #include "platform/testing/FormTesting.h"
 #include "platform/testing/WinTesting.h"
 

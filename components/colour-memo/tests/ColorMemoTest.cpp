@@ -5,6 +5,7 @@
 #include "components/colour-memo/ColMemo.h"
 #include "platform/classes/TypInfo.h"
 #include "platform/controls/Forms.h"
+#include "platform/testing/ClassTesting.h"
 #include "platform/testing/FormTesting.h"
 #include "platform/testing/WinTesting.h"
 

@@ -3,6 +3,7 @@
 #include "components/colour-memo/ColMemo.h"
 #include "platform/classes/FormReader.h"
 #include "platform/classes/TypInfo.h"
+#include "platform/testing/ClassTesting.h"
 
 #include <gtest/gtest.h>
 

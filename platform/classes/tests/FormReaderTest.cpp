@@ -4,6 +4,7 @@
 #include "platform/classes/TypInfo.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/TextFiles.h"
+#include "platform/testing/ClassTesting.h"
 #include "platform/testing/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -3,6 +3,7 @@
 #include "platform/classes/FormReader.h"
 #include "platform/classes/TypInfo.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/testing/ClassTesting.h"
 
 #include <gtest/gtest.h>
 

@@ -2,6 +2,7 @@
 #include "platform/classes/TypInfo.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/Spin.h"
+#include "platform/testing/ClassTesting.h"
 #include "platform/testing/FormTesting.h"
 #include "platform/testing/WinTesting.h"
 

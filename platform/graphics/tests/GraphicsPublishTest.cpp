@@ -2,6 +2,7 @@
 #include "platform/classes/TypInfo.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/graphics/Resources.h"
+#include "platform/testing/ClassTesting.h"
 
 #include <gtest/gtest.h>
 
