@@ -118,10 +118,9 @@ constexpr DWORD INFINITE = 0xFFFFFFFF;
 constexpr DWORD WAIT_IO_COMPLETION = 0x000000C0;
 // Suspends the calling thread for Milliseconds (INFINITE: for good). Nothing here queues work
 // to a thread, so an alertable sleep is never cut short and the result is always 0.
-// On the user-interface thread while the test clock is on, wall time does not pass: the model's
-// clock moves on by Milliseconds instead, without dispatching anything (timers that came due
-// wait in the queue, as after a real sleep), and INFINITE raises EInvalidOperation, since such a
-// sleep could never end.
+// On the user-interface thread the sleep goes through the window model's clock: a clock that
+// moves its own time moves on by Milliseconds instead of sleeping, without dispatching anything
+// (timers that came due wait in the queue, as after a real sleep).
 DWORD SleepEx(DWORD Milliseconds, BOOL Alertable);
 void Sleep(DWORD Milliseconds); // SleepEx(Milliseconds, FALSE)
 

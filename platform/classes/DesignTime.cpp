@@ -1,27 +1,30 @@
 #include "platform/classes/DesignTime.h"
+#include "platform/classes/DesignTimePrivate.h"
 
 #include <algorithm>
 
 TRegisterComponentsProc RegisterComponentsProc = nullptr;
 TRegisterNoIconProc RegisterNoIconProc = nullptr;
 
-namespace {
+namespace design_time {
+
 std::vector<TPropertyEditorRegistration>& PropertyEditors()
 {
     static std::vector<TPropertyEditorRegistration> List;
     return List;
 }
 
-struct TComponentEditorRegistration {
-    const TClassInfo* ComponentClass;
-    TComponentEditorClass EditorClass;
-};
 std::vector<TComponentEditorRegistration>& ComponentEditors()
 {
     static std::vector<TComponentEditorRegistration> List;
     return List;
 }
 
+} // namespace design_time
+
+using namespace design_time;
+
+namespace {
 std::vector<const TClassInfo*>& RegisteredClasses()
 {
     static std::vector<const TClassInfo*> List;
@@ -295,12 +298,6 @@ std::unique_ptr<TComponentEditor> GetComponentEditor(TComponent* Component, TFor
             return Class.Create(Component, Designer);
     }
     return std::make_unique<TComponentEditor>(Component, Designer);
-}
-
-void ClearDesignTimeRegistrations()
-{
-    PropertyEditors().clear();
-    ComponentEditors().clear();
 }
 
 void RegisterComponents(const std::string& Page, const TComponentClasses& ComponentClasses)

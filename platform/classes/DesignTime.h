@@ -220,9 +220,6 @@ std::unique_ptr<TComponentEditor> GetComponentEditor(TComponent* Component, TFor
 // The editor class registered for exactly this class; empty name when none.
 TComponentEditorClass FindComponentEditorClass(const TClassInfo* ComponentClass);
 
-// Forgets every property and component editor registration (tests start from a clean library).
-void ClearDesignTimeRegistrations();
-
 // ---- Designers -------------------------------------------------------------------------------
 // What the class library asks of the designer of a root component (a form or data module).
 class TFormDesigner {

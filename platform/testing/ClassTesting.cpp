@@ -1,5 +1,7 @@
 #include "platform/testing/ClassTesting.h"
 
+#include "platform/classes/DesignTimePrivate.h"
+
 std::vector<std::string> PropsDifferingFromDefault(TObject* Instance)
 {
     std::vector<std::string> Result;
@@ -10,4 +12,10 @@ std::vector<std::string> PropsDifferingFromDefault(TObject* Instance)
         if ((P->DefaultOrd || P->DefaultStr || P->DefaultFloat) && !P->IsDefault(Instance))
             Result.push_back(P->Name);
     return Result;
+}
+
+void ClearDesignTimeRegistrations()
+{
+    design_time::PropertyEditors().clear();
+    design_time::ComponentEditors().clear();
 }

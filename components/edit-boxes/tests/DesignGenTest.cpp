@@ -3,6 +3,7 @@
 
 #include "platform/graphics/Graphics.h"
 #include "platform/rtl/Registry.h"
+#include "platform/testing/ClassTesting.h"
 #include "platform/testing/TestSupport.h"
 
 #include <gtest/gtest.h>
