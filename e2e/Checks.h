@@ -6,7 +6,32 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iostream>
+#include <memory>
 #include <string>
+
+// A test of one program on a desktop of its own: starts the program and waits until its main
+// window, titled MainTitle, is shown and active; a failed test shows the program's output.
+class TProgramTest : public ::testing::Test {
+protected:
+    void Start(const char* Program, const std::string& MainTitle)
+    {
+        App = std::make_unique<TProgram>(Desktop, Program);
+        Main = Desktop.WaitForWindow(MainTitle);
+        ASSERT_TRUE(Main) << "the main window did not show";
+        ASSERT_TRUE(Desktop.WaitUntilActive(Main));
+    }
+
+    void TearDown() override
+    {
+        if (HasFailure() && App)
+            std::cerr << "The program's output:\n" << App->Output();
+    }
+
+    TDesktop Desktop;
+    std::unique_ptr<TProgram> App;
+    XWindow Main = 0;
+};
 
 // A modal window is transient for its owner and marked modal; a click on the owner (ClickOwner)
 // leaves it above the owner, and the window manager hands it the activation back.

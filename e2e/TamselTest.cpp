@@ -1,28 +1,19 @@
-// The HTML editor on a desktop with a window manager: its wizards, viewer and tool windows stay
-// above it, its menus take no keys while a wizard is up, Alt+Tab leaves no key held, and it
-// closes cleanly.
+// The HTML editor on a desktop with a window manager: its about box, wizards, viewer and tool
+// windows stay above it, a wizard's field keeps its keys, its menus take no keys while a wizard
+// is up, Alt+Tab leaves no key held, and it closes cleanly.
 #include "e2e/Checks.h"
 #include "e2e/Desktop.h"
 
 #include <gtest/gtest.h>
-
-#include <iostream>
-#include <memory>
 
 namespace {
 
 const char* const kMainTitle = "Tamsel Pro Version 1";
 const char* const kWizardTitle = "Alerts - After Page Has Loaded";
 
-class TamselTest : public ::testing::Test {
+class TamselTest : public TProgramTest {
 protected:
-    void SetUp() override
-    {
-        App = std::make_unique<TProgram>(Desktop, TW_TAMSEL);
-        Main = Desktop.WaitForWindow(kMainTitle);
-        ASSERT_TRUE(Main) << "the main window did not show";
-        ASSERT_TRUE(Desktop.WaitUntilActive(Main));
-    }
+    void SetUp() override { Start(TW_TAMSEL, kMainTitle); }
 
     // Types "hello" into the editing pane, which has the keyboard from the start (and an empty
     // line), and leaves the caret after it.
@@ -56,16 +47,6 @@ protected:
         ASSERT_TRUE(WaitForMenus(Desktop, Before + 3));
         Desktop.Key("Return");
     }
-
-    void TearDown() override
-    {
-        if (HasFailure() && App)
-            std::cerr << "The program's output:\n" << App->Output();
-    }
-
-    TDesktop Desktop;
-    std::unique_ptr<TProgram> App;
-    XWindow Main = 0;
 };
 
 // A wizard is modal, transient for the main window and above it after a click there; the
@@ -92,8 +73,8 @@ TEST_F(TamselTest, AboutBoxAndWizardFieldLeaveTheDocumentAlone)
 {
     TypeDocument();
     const std::size_t Before = Desktop.UnmanagedMapped().size();
-    ASSERT_TRUE(RetryUntil([&] { Desktop.Key("alt+h"); },
-                           [&] { return Desktop.UnmanagedMapped().size() > Before; }));
+    ASSERT_TRUE(
+        RetryUntil([&] { Desktop.Key("alt+h"); }, [&] { return Desktop.UnmanagedMapped().size() > Before; }));
     Desktop.Key("Up"); // the last item of the Help menu: About
     Desktop.Key("Return");
     const std::string Title = "About";

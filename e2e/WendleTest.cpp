@@ -7,23 +7,18 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <iostream>
-#include <memory>
 #include <thread>
 
 namespace {
 
 const char* const kMainTitle = "Orvane Wendle";
 
-class WendleTest : public ::testing::Test {
+class WendleTest : public TProgramTest {
 protected:
     void SetUp() override
     {
         std::ofstream(Desktop.Home() + "/doc.js", std::ios::binary) << "hello\r\n";
-        App = std::make_unique<TProgram>(Desktop, TW_WENDLE);
-        Main = Desktop.WaitForWindow(kMainTitle);
-        ASSERT_TRUE(Main) << "the main window did not show";
-        ASSERT_TRUE(Desktop.WaitUntilActive(Main));
+        Start(TW_WENDLE, kMainTitle);
     }
 
     // Opens doc.js ("hello" and a line break) through the open dialog; the caret is at its start.
@@ -48,16 +43,6 @@ protected:
         const TRect G = Desktop.Geometry(Main);
         Desktop.Click(G.X + G.Width - 60, G.Y + G.Height - 80);
     }
-
-    void TearDown() override
-    {
-        if (HasFailure() && App)
-            std::cerr << "The program's output:\n" << App->Output();
-    }
-
-    TDesktop Desktop;
-    std::unique_ptr<TProgram> App;
-    XWindow Main = 0;
 };
 
 // The about box is modal, transient for the main window and above it, also after a click on
