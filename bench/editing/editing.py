@@ -511,7 +511,7 @@ def main():
             sys.exit(f"editing.py: {tool} is missing (apt-get install xvfb openbox xdotool)")
 
     bin_dir = os.path.join(ROOT, "build", "release", "bin")
-    tamsel_open = ("click", 41, 52)  # the tool bar's Open File button (File > Open does nothing)
+    tamsel_open = ("click", 41, 52)  # the tool bar's Open File button
 
     def wendle_prep(p):  # Window > Tile: the document fills the frame
         p.x.key("alt+w")
