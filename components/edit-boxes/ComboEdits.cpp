@@ -257,7 +257,7 @@ void TCustomComboEdit::CMCancelMode(TMessage& Message)
 
 void TCustomComboEdit::WMChar(TWMChar Message)
 {
-    FCharRepeated = (Message.LParam & (LPARAM(1) << 30)) != 0;
+    FCharRepeated = Message.Repeated();
     TCustomEdit::WMChar(Message);
     FCharRepeated = false;
 }

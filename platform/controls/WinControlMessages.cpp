@@ -171,8 +171,7 @@ bool TWinControl::DialogKey(TMessage& Message)
     // Enter and Esc press a button once per press of the key. Its repeats press none: a key
     // held down after it closed a box (or opened one) would otherwise press the focused button
     // of the window beneath, and that one's next, in turn.
-    const bool Repeated = (Message.LParam & (LPARAM(1) << 30)) != 0;
-    if (Repeated && (Key == VK_RETURN || Key == VK_ESCAPE))
+    if (TWMKey(Message).Repeated() && (Key == VK_RETURN || Key == VK_ESCAPE))
         return false;
     TCustomForm* Form = GetParentForm(this);
     TWinControl* Target = Form ? static_cast<TWinControl*>(Form) : this;

@@ -437,6 +437,8 @@ struct TWMKey : TMessageView {
     WORD CharCode() const { return LOWORD(WParam); }
     void SetCharCode(WORD Value) { WParam = Value; }
     LPARAM KeyData() const { return LParam; }
+    // The key was already down: a repeat of a held key (bit 30 of KeyData).
+    bool Repeated() const { return (LParam & (LPARAM(1) << 30)) != 0; }
 };
 using TWMKeyDown = TWMKey;
 using TWMKeyUp = TWMKey;
