@@ -827,7 +827,10 @@ void TColorMemo::RequestColoring(bool CaretLineOnly)
     HWND Wnd = Handle();
     if (!CaretLineOnly) {
         FCaretLineRequested = false;
-        InvalidateRect(Wnd, nullptr, FALSE);
+        if (CanSkipUnchangedLines())
+            RepaintRecolouredLines();
+        else
+            InvalidateRect(Wnd, nullptr, FALSE);
         return;
     }
     // The caret line and the look-back lines above it, as far as they are in the window.
@@ -838,13 +841,7 @@ void TColorMemo::RequestColoring(bool CaretLineOnly)
         Top = 0;
     if (!ClientPos(LineStart(Line), X, Bottom))
         return;
-    TEXTMETRIC TM{};
-    HDC DC = GetDC(Wnd);
-    HGDIOBJ Old = SelectObject(DC, Font()->Handle());
-    GetTextMetrics(DC, &TM);
-    SelectObject(DC, Old);
-    ReleaseDC(Wnd, DC);
-    RECT R{0, Top, ClientWidth(), Bottom + TM.tmHeight};
+    RECT R{0, Top, ClientWidth(), Bottom + TextHeightNow()};
     FCaretLineRequested = true;
     InvalidateRect(Wnd, &R, FALSE);
 }
@@ -910,41 +907,59 @@ void TColorMemo::ColoringPass(bool CaretLineOnly)
     TEXTMETRIC TM{};
     GetTextMetrics(C->Handle(), &TM);
     const int TextHeight = TM.tmHeight;
-    const int SelStart_ = SelStart();
-    const int SelLength_ = SelLength();
+    FTextHeight = TextHeight;
+    ScanWindow(CaretLineOnly, TextHeight);
+    DigestRows();
     HideCaret(Wnd);
     C->Font()->SetColor(Color());
     C->Brush()->SetColor(Color());
     C->Brush()->SetStyle(bsSolid);
+    MarkRowsInClip(C->Handle(), TextHeight);
+    DrawRuns(TextHeight);
+    NoteShownColours(C->Handle(), TextHeight, !CaretLineOnly);
+    ShowCaret(Wnd);
+}
 
+void TColorMemo::ScanWindow(bool CaretLineOnly, int TextHeight)
+{
+    const int SelStart_ = SelStart();
+    const int SelLength_ = SelLength();
     FColorRules->PrepareRules();
 
     const int Got = TextLength();
 
-    const int LineCount = static_cast<int>(SendMessage(Wnd, EM_GETLINECOUNT, 0, 0));
+    const int LineCount = static_cast<int>(SendMessage(Handle(), EM_GETLINECOUNT, 0, 0));
     int First, Count;
     if (CaretLineOnly) {
         First = LineOf(-1);
         Count = 1;
     } else {
-        First = static_cast<int>(SendMessage(Wnd, EM_GETFIRSTVISIBLELINE, 0, 0));
+        First = static_cast<int>(SendMessage(Handle(), EM_GETFIRSTVISIBLELINE, 0, 0));
         Count = LineCount - First;
     }
     const int StartLine = ScanStartLine(First);
     const int S = std::max(LineStart(StartLine), 0);
 
-    // The range ends before the first line that is not wholly inside the window.
+    // The rows of the window the pass covers: the look-back lines in view, then the range's.
     const int ClientBottom = ClientHeight();
+    FRows.clear();
+    for (int Line = StartLine; Line < First; ++Line)
+        AddRow(Line, LineStart(Line), ClientBottom);
+    // The range ends before the first line that is not wholly inside the window.
     int E = -1;
     int EndLine = First + Count; // one past the last line of the range
     for (int Line = First; Line < First + Count; ++Line) {
         const int Index = LineStart(Line);
-        int X, Y;
-        if (Index < 0 || !ClientPos(Index, X, Y) || Y < 0 || Y + TextHeight >= ClientBottom) {
+        int X = 0, Y = -1;
+        const bool Placed = Index >= 0 && ClientPos(Index, X, Y);
+        if (!Placed || Y < 0 || Y + TextHeight >= ClientBottom) {
             E = std::max(Index, 0);
             EndLine = Line;
+            if (Placed && Y >= 0 && Y < ClientBottom)
+                FRows.push_back(TRow{Line, Index, X, Y}); // shows in part, uncoloured
             break;
         }
+        FRows.push_back(TRow{Line, Index, X, Y});
     }
     if (E < 0) {
         const int LastStart = LineStart(First + Count - 1);
@@ -1015,9 +1030,6 @@ void TColorMemo::ColoringPass(bool CaretLineOnly)
         FTextBuf[static_cast<std::size_t>(To)] = Saved;
         FLastScanned += To - From;
     }
-
-    DrawRuns(TextHeight);
-    ShowCaret(Wnd);
 }
 
 TColorMemo::TLineCut TColorMemo::LineCut(int Line, int Start, int Length)
@@ -1079,9 +1091,10 @@ void TColorMemo::DrawRuns(int TextHeight)
     const int Count = FSpans.Count();
     FPlaced.clear();
     FMeasure.clear();
+    MarkRunsShown();
     for (int i = 0; i < Count; ++i) {
         const TKeyDescr& Run = FSpans[i];
-        if (Run.ZOrder >= zoSelection || !SingleLine(Run))
+        if (Run.ZOrder >= zoSelection || !FRunShown[static_cast<std::size_t>(i)] || !SingleLine(Run))
             continue;
         TPlacedRun P{i, Run.StartPos, Run.EndPos + 1, 0, -1};
         if (!ClipToView(P.From, P.To))
@@ -1113,7 +1126,7 @@ void TColorMemo::DrawRuns(int TextHeight)
             DrawRunOnLine(Run, P.From, P.To, FPoints[static_cast<std::size_t>(P.Point)],
                           P.Next < 0 ? nullptr : &FPoints[static_cast<std::size_t>(P.Next)], TextHeight);
             FCanvas->Font()->SetColor(Color());
-        } else {
+        } else if (FRunShown[static_cast<std::size_t>(i)]) {
             DrawRun(Run, TextHeight);
         }
     }
@@ -1450,6 +1463,7 @@ void TColorMemo::WMTextEdit(TMessage& Message)
 void TColorMemo::CMFontChanged(TMessage& Message)
 {
     FCanvasFontStale = true;
+    FTextHeight = -1;
     TMemo::CMFontChanged(Message);
 }
 

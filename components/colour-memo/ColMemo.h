@@ -330,6 +330,27 @@ private:
     // After a scroll: the event, then the colours over what came into view.
     void Scrolled(const TNotifyEvent& Event);
     void ColoringPass(bool CaretLineOnly);
+    // Finds the runs of a pass (CaretLineOnly: of the caret line) and the rows of the window
+    // it covers.
+    void ScanWindow(bool CaretLineOnly, int TextHeight);
+    void AddRow(int Line, int Index, int ClientBottom);
+    // The height of a line of text in the memo's font.
+    int TextHeightNow();
+
+    // A full pass asked for outside the paint repaints only the lines whose colours it changes:
+    // each line of the window keeps a digest of the runs drawn on it at its last paint, and the
+    // control repaints a line itself whenever its text or selection changes.
+    bool CanSkipUnchangedLines() const;
+    void RepaintRecolouredLines();
+    void DigestRows();
+    // The bottom of a row: the next row's top, or a line's height below its own.
+    int RowBottom(std::size_t Row, int TextHeight) const;
+    // Which rows the paint's clip reaches, and which runs lie on them (only those are drawn).
+    void MarkRowsInClip(HDC DC, int TextHeight);
+    void MarkRunsShown();
+    // After a pass in the paint: what the lines wholly inside the clip show now (Whole: the
+    // rows are all the window's).
+    void NoteShownColours(HDC DC, int TextHeight, bool Whole);
     // The control's text length; the buffer is made large enough for it.
     int TextLength();
     // Brings the characters [From, To) into the buffer at their own positions.
@@ -399,6 +420,20 @@ private:
     int FLastScanStart = 0, FLastScanEnd = 0, FLastScanned = 0;
     int FPassCount = 0;
     bool FCaretLineRequested = false;
+    int FTextHeight = -1; // of the memo's font; -1: not measured since it changed
+    // A line of the window a pass looked at: its number, first character and where that shows.
+    struct TRow {
+        int Line, Start, X, Y;
+    };
+    struct TShownLine {
+        int Line;
+        std::uint64_t Digest;
+    };
+    std::vector<TRow> FRows;              // in line order
+    std::vector<std::uint64_t> FDigests;  // of FRows
+    std::vector<char> FRowInClip;         // of FRows
+    std::vector<char> FRunShown;          // of FSpans
+    std::vector<TShownLine> FShown, FShownScratch; // in line order
     // Messages that may edit the text under way, and the pass a paint made meanwhile (the
     // control draws an edit at once, before it reports the change).
     class TEditMessage;

@@ -484,6 +484,48 @@ TEST_F(ColorMemo, ShiftReleaseAndLeftPressRecolourAndOtherInputDoesNot)
     SendMouse(Memo, WM_LBUTTONUP, 5, 5);
 }
 
+// A full pass asked for outside the paint (a Shift released, a click) repaints the lines whose
+// colours it changes and no others, and the window then shows what a repaint of all of it shows.
+TEST_F(ColorMemo, AFullPassOutsideThePaintRepaintsOnlyTheLinesItRecolours)
+{
+    MainPane();
+    SetText("x = y\r\none\r\nb c\r\nd >\r\ne = f");
+    Memo->SetFocus();
+    ProcessMessages();
+    RECT Update{};
+    int Before = Memo->PassCount();
+    Memo->PaintColoredText(false);
+    EXPECT_EQ(Memo->PassCount(), Before + 1);
+    EXPECT_FALSE(GetUpdateRect(Memo->Handle(), &Update, FALSE)); // nothing to recolour
+
+    // The key that opens a tag: its caret-line pass sees no end of it.
+    Memo->SetSelStart(LineIndex(1));
+    PressKey(VK_OEM_COMMA, "<");
+    ProcessMessages();
+    ASSERT_EQ(Memo->Text(), "x = y\r\n<one\r\nb c\r\nd >\r\ne = f");
+    const TDibImage Typed = Capture();
+    Memo->PaintColoredText(false);
+    ASSERT_TRUE(GetUpdateRect(Memo->Handle(), &Update, FALSE));
+    EXPECT_GE(Update.top, PosOf(LineIndex(1)).y); // the line above keeps its colours
+    EXPECT_GE(Update.bottom, PosOf(LineIndex(3)).y + LineHeight());
+    EXPECT_LE(Update.bottom, PosOf(LineIndex(4)).y); // and so does the line after the tag
+    ProcessMessages();
+    const TDibImage Recoloured = Capture();
+    EXPECT_EQ(CountNear(Typed, LineIndex(2), LineIndex(2) + 2, clBlue), 0);
+    EXPECT_GT(CountNear(Recoloured, LineIndex(2), LineIndex(2) + 2, clBlue), 5); // inside the tag now
+    EXPECT_NE(Recoloured.Pixels, Typed.Pixels);
+    Memo->Invalidate();
+    ProcessMessages();
+    EXPECT_EQ(Capture().Pixels, Recoloured.Pixels);
+
+    // Released Shift, nothing changed since: nothing repainted.
+    Before = Memo->PassCount();
+    SimulateKey(WM_KEYDOWN, VK_SHIFT);
+    SimulateKey(WM_KEYUP, VK_SHIFT);
+    ProcessMessages();
+    EXPECT_EQ(Memo->PassCount(), Before + 1);
+}
+
 TEST_F(ColorMemo, HorizontalScrollFiresItsEvent)
 {
     MainPane();
