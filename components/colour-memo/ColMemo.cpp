@@ -1078,9 +1078,10 @@ void TColorMemo::CutLongLines(int StartLine, int EndLine, int S, int E)
 
 bool TColorMemo::SingleLine(const TKeyDescr& Run) const
 {
-    // Without word wrap a run lies on one line unless it holds a line break.
+    // Without word wrap a run lies on one line unless it holds a line break before its last
+    // character (a run that ends with its line's break lies on that line).
     return !WordWrap() && !std::memchr(FTextBuf.data() + Run.StartPos, '\n',
-                                       static_cast<std::size_t>(Run.EndPos - Run.StartPos + 1));
+                                       static_cast<std::size_t>(Run.EndPos - Run.StartPos));
 }
 
 void TColorMemo::DrawRuns(int TextHeight)

@@ -135,12 +135,20 @@ void TEditState::PosToClients(const int* Pos, int Count, QPoint* Out) const
         } else {
             EnsureLayout(B);
             QTextLayout* Lay = B.layout();
+            // The start of a line of left-to-right text (ASCII) laid out from the left is where
+            // the line is: asking the layout would shape the line again.
+            BuildMap();
+            const bool FromLeft = LeftAligned() &&
+                                  Doc->defaultTextOption().textDirection() != Qt::RightToLeft &&
+                                  BlockBytes(static_cast<std::size_t>(B.blockNumber())) == B.length() - 1;
             for (int K = I; K < J; ++K) {
                 const int Rel = std::max(0, Pos[K]) - First;
                 QTextLine L = Lay->lineForTextPosition(Rel);
                 if (!L.isValid() && Lay->lineCount() > 0)
                     L = Lay->lineAt(Lay->lineCount() - 1);
-                const double X = L.isValid() ? L.cursorToX(Rel) : 0.0;
+                const double X = !L.isValid()                          ? 0.0
+                                 : FromLeft && Rel == L.textStart() ? L.x()
+                                                                      : L.cursorToX(Rel);
                 Out[K] = O.Of(X, LineOfPos(Pos[K]));
             }
         }

@@ -136,6 +136,9 @@ void TEditLayout::LayoutBlock(const QTextBlock& Block)
     qreal Widest = 0, Height = 0;
     QTextLayout* L = Block.layout();
     L->setTextOption(Doc->defaultTextOption());
+    // The shaped glyphs stay with the layout: painting the line and finding places along it
+    // would otherwise shape it again each time.
+    L->setCacheEnabled(true);
     L->beginLayout();
     const qreal Available = (FWidth <= 0 ? qreal(INT_MAX) : FWidth) - 2 * Margin;
     for (int K = 0;; ++K) {

@@ -164,10 +164,11 @@ struct TEditState {
     }
     // Whether lines are laid out unwrapped from the left, so x along them grows with the text
     // and long ones can be measured from points along them.
-    bool StraightLines() const
+    bool StraightLines() const { return !Wraps() && LeftAligned(); }
+    bool LeftAligned() const
     {
-        return !Wraps() && (Doc->defaultTextOption().alignment() & Qt::AlignHorizontal_Mask &
-                            ~Qt::AlignAbsolute) == Qt::AlignLeft;
+        return (Doc->defaultTextOption().alignment() & Qt::AlignHorizontal_Mask & ~Qt::AlignAbsolute) ==
+               Qt::AlignLeft;
     }
     // Where layout x and line numbers land in the client area (the lines laid out).
     struct TClientOrigin {
