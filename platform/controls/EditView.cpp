@@ -451,19 +451,24 @@ QRectF TEditView::BlockRect(const QTextBlock& B) const
     QPointF Offset;
     QRectF R = FLayout->blockBoundingRect(Current);
     const int Reach = static_cast<int>(R.height());
-    while (Current.blockNumber() < B.blockNumber() && Offset.y() - Reach <= 2 * FViewport.height()) {
+    // Block numbers counted along the walk: asking a block for its number searches the document.
+    const int Target = B.blockNumber();
+    int Number = Current.blockNumber();
+    while (Number < Target && Offset.y() - Reach <= 2 * FViewport.height()) {
         Offset.ry() += R.height();
         Current = Current.next();
+        ++Number;
         R = FLayout->blockBoundingRect(Current);
     }
-    while (Current.blockNumber() > B.blockNumber() && Offset.y() + Reach >= -FViewport.height()) {
+    while (Number > Target && Offset.y() + Reach >= -FViewport.height()) {
         Current = Current.previous();
+        --Number;
         R = FLayout->blockBoundingRect(Current);
         Offset.ry() -= R.height();
     }
-    if (Current.blockNumber() != B.blockNumber()) {
+    if (Number != Target) {
         R = FLayout->blockBoundingRect(B);
-        if (Current.blockNumber() > B.blockNumber())
+        if (Number > Target)
             Offset.ry() -= R.height();
     }
     return R.translated(Offset);
