@@ -1078,10 +1078,10 @@ void TColorMemo::CutLongLines(int StartLine, int EndLine, int S, int E)
 
 bool TColorMemo::SingleLine(const TKeyDescr& Run) const
 {
-    // Without word wrap a run lies on one line unless it holds a line break before its last
-    // character (a run that ends with its line's break lies on that line).
-    return !WordWrap() && !std::memchr(FTextBuf.data() + Run.StartPos, '\n',
-                                       static_cast<std::size_t>(Run.EndPos - Run.StartPos));
+    // Where the window does not wrap its lines a run lies on one line unless it holds a line
+    // break before its last character (a run that ends with its line's break lies on that line).
+    return !FLinesWrap && !std::memchr(FTextBuf.data() + Run.StartPos, '\n',
+                                  static_cast<std::size_t>(Run.EndPos - Run.StartPos));
 }
 
 void TColorMemo::DrawRuns(int TextHeight)
@@ -1093,6 +1093,9 @@ void TColorMemo::DrawRuns(int TextHeight)
     FPlaced.clear();
     FMeasure.clear();
     MarkRunsShown();
+    // Word wrap is off, or a horizontal scroll bar keeps the lines whole.
+    const LONG Style = GetWindowLong(Handle(), GWL_STYLE);
+    FLinesWrap = WordWrap() && !(Style & ES_AUTOHSCROLL) && !(Style & WS_HSCROLL);
     for (int i = 0; i < Count; ++i) {
         const TKeyDescr& Run = FSpans[i];
         if (Run.ZOrder >= zoSelection || !FRunShown[static_cast<std::size_t>(i)] || !SingleLine(Run))

@@ -575,11 +575,15 @@ TEST_F(ColorMemo, TabsKeepTheControlsRendering)
     EXPECT_GT(CountNear(I, 10, 10, clRed), 2); // a TAB before it: placed by the control, not measured
 }
 
-TEST_F(ColorMemo, RunsOfAProportionalFontLandOnTheirCharacters)
+class ColorMemoLines : public ColorMemo, public testing::WithParamInterface<const char*> {};
+
+// Runs between the first and the last of a line are placed by measuring the text before them;
+// each must sit on its own characters, also after characters of several bytes. Both without
+// word wrap and with word wrap that the horizontal scroll bar turns off (as in the script
+// editor's window).
+TEST_P(ColorMemoLines, RunsOfAProportionalFontLandOnTheirCharacters)
 {
-    // Runs between the first and the last of a line are placed by measuring the text before
-    // them; each must sit on its own characters, also after characters of several bytes.
-    Load("MainPaneRules.form");
+    Load("MainPaneRules.form", GetParam());
     Memo->Font()->SetName("Arial");
     Memo->Font()->SetHeight(-16);
     ProcessMessages();
@@ -610,6 +614,8 @@ TEST_F(ColorMemo, RunsOfAProportionalFontLandOnTheirCharacters)
         EXPECT_EQ(CountNear(I, At, At, clBlue), 0) << Plain;
     }
 }
+INSTANTIATE_TEST_SUITE_P(Unwrapped, ColorMemoLines,
+                         testing::Values("", "    WordWrap = True\n    ScrollBars = ssBoth\n    Width = 600\n"));
 
 TEST_F(ColorMemo, WrappedLinesAreReadAndColoured)
 {
