@@ -945,13 +945,31 @@ void TColorMemo::ScanWindow(bool CaretLineOnly, int TextHeight)
     FRows.clear();
     for (int Line = StartLine; Line < First; ++Line)
         AddRow(Line, LineStart(Line), ClientBottom);
+    // Where the lines a window holds start, asked of the control in one go.
+    const int Batch = std::min(Count, ClientBottom / std::max(TextHeight, 1) + 2);
+    FMeasure.clear();
+    for (int Line = First; Line < First + Batch; ++Line) {
+        const int Index = LineStart(Line);
+        if (Index < 0)
+            break;
+        FMeasure.push_back(Index);
+    }
+    FPoints.resize(FMeasure.size());
+    const int Measured = FMeasure.empty() || !CharPositions(FMeasure, FPoints) ? 0 : static_cast<int>(FMeasure.size());
     // The range ends before the first line that is not wholly inside the window.
     int E = -1;
     int EndLine = First + Count; // one past the last line of the range
     for (int Line = First; Line < First + Count; ++Line) {
-        const int Index = LineStart(Line);
+        const int K = Line - First;
+        const int Index = K < Measured ? FMeasure[static_cast<std::size_t>(K)] : LineStart(Line);
         int X = 0, Y = -1;
-        const bool Placed = Index >= 0 && ClientPos(Index, X, Y);
+        bool Placed = Index >= 0;
+        if (Placed && K < Measured) {
+            X = FPoints[static_cast<std::size_t>(K)].x;
+            Y = FPoints[static_cast<std::size_t>(K)].y;
+        } else if (Placed) {
+            Placed = ClientPos(Index, X, Y);
+        }
         if (!Placed || Y < 0 || Y + TextHeight >= ClientBottom) {
             E = std::max(Index, 0);
             EndLine = Line;
@@ -1052,6 +1070,11 @@ void TColorMemo::CutLongLines(int StartLine, int EndLine, int S, int E)
     FCuts.clear();
     int PartFrom = S;
     for (int Line = StartLine; Line < EndLine && PartFrom < E; ++Line) {
+        // A line whose next one starts near it is not long; the rows of the window tell.
+        const std::size_t Row = FRows.empty() ? 0 : static_cast<std::size_t>(Line - FRows.front().Line);
+        if (!FRows.empty() && Line >= FRows.front().Line && Row + 1 < FRows.size() &&
+            FRows[Row].Line == Line && FRows[Row + 1].Start - FRows[Row].Start <= LongLine)
+            continue;
         const int Start = LineStart(Line);
         if (Start < 0 || Start >= E)
             break;
