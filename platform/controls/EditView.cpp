@@ -136,9 +136,12 @@ void TEditLayout::LayoutBlock(const QTextBlock& Block)
     qreal Widest = 0, Height = 0;
     QTextLayout* L = Block.layout();
     L->setTextOption(Doc->defaultTextOption());
-    // The shaped glyphs stay with the layout: painting the line and finding places along it
-    // would otherwise shape it again each time.
-    L->setCacheEnabled(true);
+    // The shaped glyphs of a line of ordinary length stay with the layout: painting the line
+    // and finding places along it would otherwise shape it again each time. A very long line
+    // (one left to wrap, or holding TABs) keeps only its lines, as the glyphs would hold many
+    // times its text in memory.
+    constexpr int LongestCachedLine = 16384;
+    L->setCacheEnabled(Block.length() <= LongestCachedLine);
     L->beginLayout();
     const qreal Available = (FWidth <= 0 ? qreal(INT_MAX) : FWidth) - 2 * Margin;
     for (int K = 0;; ++K) {
