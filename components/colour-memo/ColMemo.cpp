@@ -898,16 +898,13 @@ void TColorMemo::ColoringPass(bool CaretLineOnly)
     HWND Wnd = Handle();
     ++FPassCount;
     TCanvas* C = FCanvas.get();
-    // Measured with the memo's font in place, not the canvas's previous one. The canvas keeps
-    // its copy until the memo's font changes: making the font again costs more than a pass.
+    // Drawn in the memo's font, not the canvas's previous one. The canvas keeps its copy until
+    // the memo's font changes: making the font again costs more than a pass.
     if (FCanvasFontStale) {
         C->Font()->Assign(Font());
         FCanvasFontStale = false;
     }
-    TEXTMETRIC TM{};
-    GetTextMetrics(C->Handle(), &TM);
-    const int TextHeight = TM.tmHeight;
-    FTextHeight = TextHeight;
+    const int TextHeight = TextHeightNow();
     ScanWindow(CaretLineOnly, TextHeight);
     DigestRows();
     HideCaret(Wnd);
@@ -1116,9 +1113,7 @@ void TColorMemo::DrawRuns(int TextHeight)
     FPlaced.clear();
     FMeasure.clear();
     MarkRunsShown();
-    // Word wrap is off, or a horizontal scroll bar keeps the lines whole.
-    const LONG Style = GetWindowLong(Handle(), GWL_STYLE);
-    FLinesWrap = WordWrap() && !(Style & ES_AUTOHSCROLL) && !(Style & WS_HSCROLL);
+    FLinesWrap = WrapsLines();
     for (int i = 0; i < Count; ++i) {
         const TKeyDescr& Run = FSpans[i];
         if (Run.ZOrder >= zoSelection || !FRunShown[static_cast<std::size_t>(i)] || !SingleLine(Run))

@@ -421,7 +421,7 @@ private:
     int FPassCount = 0;
     bool FCaretLineRequested = false;
     int FTextHeight = -1; // of the memo's font; -1: not measured since it changed
-    bool FLinesWrap = true; // the window wraps its lines (as the pass drawing found)
+    bool FLinesWrap = true; // the window wraps its lines (as the pass drawing asked)
     // A line of the window a pass looked at: its number, first character and where that shows.
     struct TRow {
         int Line, Start, X, Y;

@@ -258,6 +258,12 @@ bool TCustomEdit::CharPositions(std::span<const int> Indexes, std::span<TPoint> 
     return true;
 }
 
+bool TCustomEdit::WrapsLines()
+{
+    const TEditState* S = EditStateOf(this);
+    return S && S->Wraps();
+}
+
 bool TCustomEdit::LineSpanInView(int Line, int& From, int& To)
 {
     TEditState* S = EditStateOf(this);

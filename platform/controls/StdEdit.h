@@ -85,6 +85,9 @@ public:
     // The client position of the character at each byte offset of Indexes (ascending), as
     // EM_POSFROMCHAR gives it; false when an offset lies outside the text.
     bool CharPositions(std::span<const int> Indexes, std::span<TPoint> Points);
+    // Whether the window wraps its lines: word wrap on, and no horizontal scrolling to keep
+    // them whole.
+    bool WrapsLines();
     // Byte offsets [From, To) of line Line (counted as EM_LINEINDEX counts) holding at least the
     // characters that show between the left and right edges of the formatting rectangle: a part
     // of a long unwrapped line, otherwise the whole line.
